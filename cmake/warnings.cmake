@@ -1,0 +1,17 @@
+# Compiler settings shared by every target of the project.
+add_library(corvanto_options INTERFACE)
+target_compile_options(corvanto_options INTERFACE -Wall -Wextra -Wpedantic -Werror=return-type)
+if(CORVANTO_WERROR)
+  target_compile_options(corvanto_options INTERFACE -Werror)
+endif()
+if(CORVANTO_SANITIZE)
+  target_compile_options(corvanto_options INTERFACE -fsanitize=address,undefined
+                                                    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(corvanto_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(WIN32)
+  # UTF-16 entry points (wmain, wWinMain) and a self-contained executable.
+  target_compile_definitions(corvanto_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                                                        _WIN32_WINNT=0x0601)
+  target_link_options(corvanto_options INTERFACE -static -municode)
+endif()

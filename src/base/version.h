@@ -1,0 +1,4 @@
+// The tool's version text, written into every inventory and every report.
+#pragma once
+
+inline constexpr const char* kToolVersion = "3.4.2-dev-private";

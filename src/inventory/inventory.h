@@ -1,0 +1,40 @@
+// Public operations of the inventory area: scanning a configuration folder, and writing, loading
+// and vetting inventory files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "inventory/snapshot.h"
+
+// Told which stage of a scan is starting (for progress display); may be empty.
+using ScanProgress = std::function<void(std::string_view stage)>;
+
+// Reads the configuration folder `root` into an inventory. Fails only when the folder does not
+// exist or is not a configuration folder; everything else is recorded in the inventory.
+Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {});
+
+// The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
+std::string InventoryText(const Snapshot& s);
+
+// Creates a new file (failing with ErrKind::Exists if anything is at the path), owner read and
+// write, and writes `data`. A partly written file stays on disk.
+Error writeNewFile(const std::string& path, std::string_view data);
+
+// Writes the inventory text of `s` to a new file at `path`.
+Error SaveSnapshot(const std::string& path, const Snapshot& s);
+
+// Reads and checks an inventory file (schemas 1 to 4); on error the value must not be used.
+Result<Snapshot> LoadSnapshot(const std::string& path);
+
+// A vetted before-inventory and the SHA-256 of the bytes that were accepted.
+struct VettedInventory {
+  Snapshot Inventory;
+  std::string Digest;
+};
+
+// Vets a before-inventory the user named: kind and size, full load, stability across reads.
+// Every refusal carries the message the user sees.
+Result<VettedInventory> validateInventoryFile(const std::string& path);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every test from a fresh machine: installs what is missing, then runs the
+# native suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup-deps.sh native
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== native tests (ASan+UBSan)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+echo "== formatting"
+tools/check-format.sh
