@@ -52,7 +52,7 @@ struct Report {
   std::string GeneratedUTC;                    // "generated_utc"
   bool Baseline = false;                       // "baseline_provided"
   std::string Verdict;                         // "verdict"
-  CountsMap Counts;                             // "counts"
+  CountsMap Counts;                            // "counts"
   std::map<std::string, std::int64_t> Summary; // "summary"
   std::vector<Finding> Findings;               // "findings"
   std::string Disclaimer;                      // "disclaimer"

@@ -22,9 +22,13 @@ struct Error {
   std::string Message;
 };
 
-inline bool Failed(const Error& e) { return e.Kind != ErrKind::None; }
+inline bool Failed(const Error& e) {
+  return e.Kind != ErrKind::None;
+}
 
-inline Error MakeError(ErrKind kind, std::string message) { return Error{kind, std::move(message)}; }
+inline Error MakeError(ErrKind kind, std::string message) {
+  return Error{kind, std::move(message)};
+}
 
 // "text: cause", keeping the cause's kind so callers can still tell it apart.
 Error Wrap(std::string_view text, const Error& cause);

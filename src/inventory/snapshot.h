@@ -25,8 +25,8 @@ struct Component {
 
 // One entry of core.config_entries.
 struct ConfigEntry {
-  std::string Domain; // "domain"
-  std::string Title;  // "title", omitted when empty; at most 140 bytes
+  std::string Domain;    // "domain"
+  std::string Title;     // "title", omitted when empty; at most 140 bytes
   bool Disabled = false; // "disabled", omitted when false
 };
 
@@ -57,13 +57,13 @@ struct Repair {
 
 // One store repository.
 struct Repository {
-  std::string ID;        // "id", omitted when empty
-  std::string FullName;  // "full_name", omitted when empty
-  std::string Category;  // "category", omitted when empty
-  std::string Origin;    // "origin"
-  bool Removed = false;  // "removed", omitted when false
+  std::string ID;         // "id", omitted when empty
+  std::string FullName;   // "full_name", omitted when empty
+  std::string Category;   // "category", omitted when empty
+  std::string Origin;     // "origin"
+  bool Removed = false;   // "removed", omitted when false
   bool Installed = false; // "installed", omitted when false
-  bool Archived = false; // "archived", omitted when false
+  bool Archived = false;  // "archived", omitted when false
 };
 
 // One place in a YAML file that uses a construct affected by the update.
