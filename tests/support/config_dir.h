@@ -1,0 +1,47 @@
+// A unique temporary folder per test, with helpers that build configuration folders from a few
+// lines of test code. Expected relative paths use '/', on every platform.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+class ConfigDir {
+public:
+  // Creates a new empty folder under the system's temporary folder.
+  ConfigDir();
+  // Removes the folder and everything in it.
+  ~ConfigDir();
+  ConfigDir(const ConfigDir&) = delete;
+  ConfigDir& operator=(const ConfigDir&) = delete;
+
+  // The folder as a UTF-8 path text with the platform's separators.
+  std::string root() const;
+  // `rel` (with '/') joined to the folder, as a UTF-8 path text.
+  std::string path(std::string_view rel) const;
+
+  // Writes `bytes` to `rel`, creating parent folders. Returns *this for chaining.
+  ConfigDir& put(std::string_view rel, std::string_view bytes);
+  // Creates `rel` of exactly `size` bytes (of 'x') without holding them in memory.
+  ConfigDir& putSized(std::string_view rel, std::uintmax_t size);
+  // Creates the folder `rel` and its parents.
+  ConfigDir& mkdirs(std::string_view rel);
+
+  // The smallest folder the scan accepts as a configuration folder: configuration.yaml and an
+  // empty .storage folder.
+  ConfigDir& minimalConfig();
+
+  // Every entry under the folder, one per line as "rel/path size", sorted; for failure output.
+  std::string listing() const;
+
+private:
+  std::filesystem::path root_;
+};
+
+// Reads a whole file as bytes; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
+} // namespace testing_support
