@@ -95,7 +95,8 @@ std::string ConfigDir::listing() const {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    std::string rel = toUtf8(fs::relative(it->path(), root_, ec).generic_path());
+    const std::u8string u = fs::relative(it->path(), root_, ec).generic_u8string();
+    std::string rel(reinterpret_cast<const char*>(u.data()), u.size());
     if (it->is_regular_file(ec))
       rel += " " + std::to_string(it->file_size(ec));
     else if (it->is_directory(ec))
