@@ -20,48 +20,49 @@ enum class UiBox {
 };
 
 // The primitives a front end supplies. Every member must be set; a front end that has no use for
-// a step (a repaint on a terminal) supplies one that does nothing. Texts are UTF-8.
+// a step (a repaint on a terminal) supplies one that does nothing. Texts are UTF-8. Members are
+// lower-case so that the Windows headers' MessageBox/GetWindowText macros cannot touch them.
 struct Ui {
   // A modal message with only an OK button; `icon` is kIconError or kIconInformation. Bodies use
   // "\n" alone between lines.
-  std::function<void(const std::string& title, const std::string& text, int icon)> MessageBox;
+  std::function<void(const std::string& title, const std::string& text, int icon)> msgbox;
 
   // A yes/no question (information icon). True only when the user answered yes (IDYES); a
   // closed box, a failure or no answer at all is false.
-  std::function<bool(const std::string& title, const std::string& text)> AskYesNo;
+  std::function<bool(const std::string& title, const std::string& text)> askYesNo;
 
   // The current text of a box; the empty text when it holds none.
-  std::function<std::string(UiBox box)> GetText;
+  std::function<std::string(UiBox box)> getText;
   // Replaces the text of a box.
-  std::function<void(UiBox box, const std::string& text)> SetText;
+  std::function<void(UiBox box, const std::string& text)> setText;
 
   // A file dialog: open (`save` false) or save (`save` true), with `filename` as the suggested
   // name and `ext` the extension without its dot ("json", "html"). The empty text means
   // cancelled or failed. In save mode a chosen name without an extension gets "." + ext.
   std::function<std::string(bool save, const std::string& title, const std::string& filename,
                             const std::string& ext)>
-      FileDialog;
+      fileDialog;
 
   // Hands the saved page to the program that shows it. The result is compared unsigned: above
   // 32 means it was handed over, 32 or less means it was not (the shell's convention).
-  std::function<std::uintptr_t(const std::string& path)> OpenPage;
+  std::function<std::uintptr_t(const std::string& path)> openPage;
 
   // Paints the status text just set before a long step blocks the front end.
-  std::function<void()> Repaint;
+  std::function<void()> repaint;
 
   // Reveals the export button.
-  std::function<void()> ShowExportButton;
+  std::function<void()> showExportButton;
 
   // The folder that holds the application folder (QuillmereHub/Corvanto): the LOCALAPPDATA
   // variable, or where the platform has none by convention its per-user data folder. The empty
   // text when it cannot be found.
-  std::function<std::string()> LocalAppData;
+  std::function<std::string()> localAppData;
 
   // The current local time of the computer (not UTC), for file-name stamps.
-  std::function<std::tm()> LocalTime;
+  std::function<std::tm()> localTime;
 
   // Told which stage of a long scan is starting; may do nothing.
-  std::function<void(std::string_view stage)> ScanProgress;
+  std::function<void(std::string_view stage)> scanProgress;
 };
 
 // What outlives one action.
