@@ -40,12 +40,12 @@ bool hasConfiguredDomain(const Snapshot& s, const std::string& domain) {
 
 std::string classifyComponent(const std::string& name, const Snapshot& s, const Component& c) {
   if (looksLikeLeftover(name))
-    return kClassLeftover;
+    return std::string(kClassLeftover);
   if (c.Manifest && c.Init && c.Domain == name && c.Error.empty())
-    return kClassValid;
+    return std::string(kClassValid);
   if (hasConfiguredDomain(s, name))
-    return kClassIncompleteConfigured;
+    return std::string(kClassIncompleteConfigured);
   if (c.Manifest && c.Init)
-    return kClassNeedsReview;
-  return kClassUnidentified;
+    return std::string(kClassNeedsReview);
+  return std::string(kClassUnidentified);
 }

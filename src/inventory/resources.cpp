@@ -62,7 +62,7 @@ bool safePieces(std::string_view path) {
   }
 }
 
-std::string normalisedURL(const SafeResource& r) {
+[[maybe_unused]] std::string normalisedURL(const SafeResource& r) {
   return "/" + r.Via + "/" + r.Path;
 }
 
