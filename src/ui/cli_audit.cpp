@@ -51,9 +51,10 @@ void AddAuditCommand(CLI::App& app, int& exitCode) {
   cmd->add_option("--config", options->Config,
                   "Carpeta CONFIG de Home Assistant (la que incluye .storage)")
       ->required();
-  cmd->add_option("--before", options->Before,
-                  "Inventario ANTES que quieras comparar (antes_...json o copia_inventario_...json); "
-                  "sin él, se audita solo el estado actual");
+  cmd->add_option(
+      "--before", options->Before,
+      "Inventario ANTES que quieras comparar (antes_...json o copia_inventario_...json); "
+      "sin él, se audita solo el estado actual");
   cmd->add_option("--report", options->Report,
                   "Dónde guardar el informe HTML (archivo nuevo, en un disco local y fuera de la "
                   "carpeta CONFIG); por omisión informe_marketplace_<fecha>_<hora>.html en la "

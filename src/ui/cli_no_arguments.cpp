@@ -17,16 +17,15 @@ int RunWithoutArguments(const CLI::App& app) {
   CliSession session;
   session.Interactive = true;
   const Ui ui = MakeCliUi(session);
-  const ScreenIo io{
-      [](const std::string& prompt) {
-        std::fputs(PrintableText(prompt).c_str(), stdout);
-        std::fflush(stdout);
-        return ReadInputLine();
-      },
-      [](const std::string& text) {
-        std::fputs(PrintableText(text).c_str(), stdout);
-        std::fflush(stdout);
-      }};
+  const ScreenIo io{[](const std::string& prompt) {
+                      std::fputs(PrintableText(prompt).c_str(), stdout);
+                      std::fflush(stdout);
+                      return ReadInputLine();
+                    },
+                    [](const std::string& text) {
+                      std::fputs(PrintableText(text).c_str(), stdout);
+                      std::fflush(stdout);
+                    }};
   RunTerminalScreens(ui, io);
   return 0;
 }

@@ -19,7 +19,7 @@ namespace {
 
 // Results in the shell's convention.
 constexpr std::uintptr_t kHandedOver = 42;
-constexpr std::uintptr_t kNotFound = 2;      // nothing could be started
+constexpr std::uintptr_t kNotFound = 2;       // nothing could be started
 constexpr std::uintptr_t kNoAssociation = 31; // the opener found no program for the file
 
 // How long the opener may take to report before the page is taken as handed over: some openers
@@ -34,9 +34,9 @@ std::string envText(const char* name) {
 } // namespace
 
 bool IsTerminal(CliStream stream) {
-  const int fd = stream == CliStream::In ? STDIN_FILENO
+  const int fd = stream == CliStream::In    ? STDIN_FILENO
                  : stream == CliStream::Out ? STDOUT_FILENO
-                                             : STDERR_FILENO;
+                                            : STDERR_FILENO;
   return isatty(fd) == 1;
 }
 

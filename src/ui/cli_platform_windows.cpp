@@ -31,8 +31,8 @@ std::tm LocalTimeNow() {
 
 std::uintptr_t OpenWithDesktop(const std::string& path) {
   const std::wstring wide = WideFromUtf8(path);
-  const HINSTANCE result = ShellExecuteW(/*hwnd=*/nullptr, L"open", wide.c_str(),
-                                         /*parameters=*/nullptr, /*directory=*/nullptr,
-                                         SW_SHOWNORMAL);
+  const HINSTANCE result =
+      ShellExecuteW(/*hwnd=*/nullptr, L"open", wide.c_str(),
+                    /*parameters=*/nullptr, /*directory=*/nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<std::uintptr_t>(result);
 }

@@ -67,9 +67,9 @@ void showFlow(Screens& s, int next) {
   if (next == kCapture) {
     s.ui.setText(UiBox::Status, kCaptureStatus);
   } else if (next == kAudit) {
-    s.ui.setText(UiBox::Status, latest.empty() ? std::string(kAuditStatusNone)
-                                               : kAuditStatusFoundHead + latest +
-                                                     kAuditStatusFoundTail);
+    s.ui.setText(UiBox::Status, latest.empty()
+                                    ? std::string(kAuditStatusNone)
+                                    : kAuditStatusFoundHead + latest + kAuditStatusFoundTail);
   }
   printMenu(s);
 }
@@ -85,7 +85,8 @@ bool handleWorkChoice(Screens& s, const std::string& choice) {
   } else if (choice == "2" && s.mode != kCapture) {
     // Typed rather than picked: Enter keeps the box, "-" empties it (an audit without
     // comparison).
-    if (auto path = s.io.readLine(std::string(kImportTitle) + " (Intro: sin cambios; -: vaciar):\n> ");
+    if (auto path =
+            s.io.readLine(std::string(kImportTitle) + " (Intro: sin cambios; -: vaciar):\n> ");
         path) {
       if (const std::string text = flows_internal::trimAsciiSpace(*path); !text.empty()) {
         s.ui.setText(UiBox::Before, text == "-" ? "" : text);

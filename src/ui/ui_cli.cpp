@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/utf8.h"
 #include "ui/cli_platform.h"
 #include "ui/flows_internal.h"
 
@@ -42,14 +43,14 @@ std::string inCurrentFolder(const std::string& name) {
   if (ec) {
     return name;
   }
-  return flows_internal::utf8Text(cwd / flows_internal::fsPath(name));
+  return PathToUtf8(cwd / PathFromUtf8(name));
 }
 
 // The path handed to the desktop is absolute, so it can never be read as an option.
 std::string absoluteForOpener(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::path abs = std::filesystem::absolute(flows_internal::fsPath(path), ec);
-  return ec ? "./" + path : flows_internal::utf8Text(abs);
+  const std::filesystem::path abs = std::filesystem::absolute(PathFromUtf8(path), ec);
+  return ec ? "./" + path : PathToUtf8(abs);
 }
 
 std::string askSavePath(const CliSession& session, const std::string& title,
@@ -174,9 +175,7 @@ Ui MakeCliUi(CliSession& session) {
     prompt(title + ":\n> ");
     return ReadInputLine().value_or("");
   };
-  ui.openPage = [](const std::string& path) {
-    return OpenWithDesktop(absoluteForOpener(path));
-  };
+  ui.openPage = [](const std::string& path) { return OpenWithDesktop(absoluteForOpener(path)); };
   ui.repaint = [] { std::fflush(stdout); };
   ui.showExportButton = [] {};
   ui.localAppData = [] { return LocalAppDataRoot(); };
