@@ -13,6 +13,9 @@
 
 #include "inventory/snapshot.h"
 
+// `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
+std::string joinBelow(const std::string& dir, std::string_view rel);
+
 // ---- Dashboard resource references ----
 
 // What a raw resource reference names below www, when it is safe to turn into a file path.
@@ -83,6 +86,9 @@ struct JSInspection {
   std::string FileHash;                  // empty when the file was not inspected
   std::vector<std::string> ElementNames; // distinct, ascending byte order
 };
+
+// The file of a resource: root/www/community/Path, or root/www/Path when Via is "local".
+std::string resourceFile(const std::string& root, const Resource& r);
 
 // Fills FileHash and ElementNames of the existing script resources of `s`.
 void inspectResources(const std::string& root, Snapshot& s);

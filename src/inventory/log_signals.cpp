@@ -1,8 +1,10 @@
 // Known failure messages counted in the tail of the Home Assistant log.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
@@ -38,4 +40,36 @@ std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text) {
                                   std::string(kLogOrigin)});
   }
   return out;
+}
+
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
+  auto [file, openErr] = OpenRegularFile(joinBelow(root, "home-assistant.log"));
+  if (Failed(openErr))
+    return {};
+  const auto [size, sizeErr] = file.size();
+  if (Failed(sizeErr))
+    return {};
+  if (size > kMaxLogTailBytes) {
+    // A failure to move is ignored: reading then starts at the beginning, under the same bound.
+    (void)file.seek(size - kMaxLogTailBytes);
+  }
+  std::string text(static_cast<std::size_t>(std::min(size, kMaxLogTailBytes)), '\0');
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == text.size()) {
+      // The log may have grown since it was sized; read on up to the bound.
+      if (text.size() >= kMaxLogTailBytes)
+        break;
+      text.resize(static_cast<std::size_t>(
+          std::min<std::uint64_t>(kMaxLogTailBytes, text.size() + 64 * 1024)));
+    }
+    auto [got, readErr] = file.read(text.data() + filled, text.size() - filled);
+    if (Failed(readErr))
+      return {};
+    if (got == 0)
+      break;
+    filled += got;
+  }
+  text.resize(filled);
+  return countRuntimeSignals(text);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/dir_walk.h"
+#include "base/file_io.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
@@ -74,8 +75,11 @@ struct ReferenceWalk {
 
 void addReference(ReferenceWalk& walk, std::string_view kind, const std::string& rel,
                   std::int64_t line) {
-  if (walk.Out.size() < kMaxReferences)
-    walk.Out.push_back(CodeReference{std::string(kind), rel, line});
+  if (walk.Out.size() >= kMaxReferences)
+    return;
+  std::string file = rel;
+  std::replace(file.begin(), file.end(), '\\', '/');
+  walk.Out.push_back(CodeReference{std::string(kind), std::move(file), line});
 }
 
 // Matches the complete lines of `text` (each ending in a line feed, except a final line at the
@@ -163,7 +167,56 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
   }
 }
 
+// One YAML file met by the walk; it is counted whatever happens to it.
+void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
+  // Only regular files are opened: a link is never followed, a FIFO or device never blocks.
+  if (entry.Kind != EntryKind::File)
+    return;
+  auto [file, openErr] = OpenRegularFile(entry.Path);
+  if (Failed(openErr))
+    return;
+  const auto [size, sizeErr] = file.size();
+  if (Failed(sizeErr) || size > kMaxYamlFileBytes)
+    return;
+  scanYamlStream(
+      [&file](char* dst, std::size_t max) -> std::optional<std::size_t> {
+        auto [got, err] = file.read(dst, max);
+        if (Failed(err))
+          return std::nullopt;
+        return got;
+      },
+      entry.Rel, walk);
+}
+
 } // namespace
+
+ReferenceScan scanReferences(const std::string& root) {
+  ReferenceWalk walk;
+  WalkTree(
+      root,
+      [&walk](const WalkEntry& entry) {
+        if (entry.Kind == EntryKind::Directory)
+          return isSkippedFolder(entry.Name) ? WalkStep::SkipDir : WalkStep::Continue;
+        if (!isYamlName(entry.Name))
+          return WalkStep::Continue;
+        if (++walk.Count > kMaxYamlFiles) {
+          walk.LimitReached = true;
+          return WalkStep::Stop;
+        }
+        scanYamlFile(entry, walk);
+        return WalkStep::Continue;
+      },
+      [&walk](const std::string&) { walk.LimitReached = true; });
+
+  ReferenceScan result;
+  result.Status = std::to_string(walk.Count) + " archivos YAML examinados";
+  if (walk.LimitReached)
+    result.Status += "; lectura parcial o límite de archivos alcanzado";
+  if (walk.Out.size() >= kMaxReferences)
+    result.Status += "; límite de 2000 referencias alcanzado";
+  result.References = std::move(walk.Out);
+  return result;
+}
 
 std::string_view referenceKind(std::string_view trimmedLine) {
   if (trimmedLine.empty() || trimmedLine.front() == '#')
