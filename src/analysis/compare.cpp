@@ -1,32 +1,16 @@
 // The comparison stage: starts the report from the current inventory and, when there is one,
 // the before-inventory, with the comparison findings in their fixed order.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <set>
 
 #include "analysis/internal.h"
+#include "base/time_stamp.h"
 #include "base/version.h"
 
 namespace {
 
 // Cap on individual missing-resource findings; the rest are summed up in one finding.
 constexpr std::size_t kMaxMissingResourceFindings = 30;
-
-// TODO(analysis): replace with the shared time stamp helper once it is on main.
-std::string nowUTC() {
-  using namespace std::chrono;
-  const auto now = floor<seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day ymd{day};
-  const hh_mm_ss<seconds> hms{now - day};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
-  return buf;
-}
 
 bool isStorePlatform(const std::string& platform) {
   return platform == "hacs" || platform == "marketplace";
@@ -202,7 +186,7 @@ void comparisonFindings(const Snapshot& after, const Snapshot& before, std::vect
 Report analyzeV2(const Snapshot& after, const Snapshot* before) {
   Report r;
   r.ToolVersion = kToolVersion;
-  r.GeneratedUTC = nowUTC();
+  r.GeneratedUTC = NowUtcRfc3339();
   r.Baseline = before != nullptr;
   r.Summary["dashboard_folders"] = 0;
   r.Summary["update_entities"] = 0;
