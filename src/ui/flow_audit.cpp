@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "analysis/baseline.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
 #include "report/html.h"
@@ -17,7 +18,7 @@ constexpr std::uintptr_t kShellOpenedAbove = 32;
 
 struct Baseline {
   VettedInventory Vetted;
-  std::string Name; // last element of the path the user named
+  std::string Path; // as the user named it
 };
 
 } // namespace
@@ -42,12 +43,12 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
       ui.msgbox("Captura anterior no válida", vetError.Message, kIconError);
       return {};
     }
-    before = Baseline{std::move(vetted), flows_internal::lastElement(prior)};
+    before = Baseline{std::move(vetted), prior};
   }
 
   ui.setText(UiBox::Status, "Analizando el estado actual... No se modificará Home Assistant.");
   ui.repaint();
-  auto [after, scanError] = Scan(root, ui.scanProgress);
+  const auto [after, scanError] = Scan(root, ui.scanProgress);
   if (Failed(scanError)) {
     ui.setText(UiBox::Status,
                "No se pudo analizar la configuración. Comprueba la carpeta y vuelve a intentarlo.");
@@ -109,15 +110,10 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
     }
   }
 
-  const bool sameInstallation = before && !before->Vetted.Inventory.InstanceHash.empty() &&
-                                before->Vetted.Inventory.InstanceHash == after.InstanceHash;
-  Report report = Analyze(before ? &before->Vetted.Inventory : nullptr, std::move(after));
+  // The current inventory is still needed for the baseline description once the report exists.
+  Report report = Analyze(before ? &before->Vetted.Inventory : nullptr, after);
   if (before) {
-    report.BaselineName = before->Name;
-    report.BaselineSHA256 = before->Vetted.Digest;
-    report.BaselineSchema = before->Vetted.Inventory.Schema;
-    report.BaselineDate = before->Vetted.Inventory.CapturedUTC;
-    report.BaselineIdentity = sameInstallation ? "huellas coinciden" : "no verificable";
+    FillBaseline(report, before->Path, before->Vetted.Digest, before->Vetted.Inventory, after);
   }
 
   if (Error e = SaveHTML(path, report); Failed(e)) {

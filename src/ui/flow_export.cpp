@@ -2,6 +2,7 @@
 // application folder.
 #include <string>
 
+#include "base/file_io.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
 #include "ui/flows.h"
@@ -31,7 +32,7 @@ bool exportSnapshot(const Ui& ui, const FlowState& state) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     return false;
   }
-  const auto [bytes, readError] = flows_internal::readSavedInventory(src);
+  const auto [bytes, readError] = ReadFileBounded(src, flows_internal::kMaxInventoryBytes);
   if (Failed(readError)) {
     ui.msgbox("No se pudo leer", readError.Message, kIconError);
     return false;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/utf8.h"
 #include "paths/output_rules.h"
 #include "ui/flows_internal.h"
 
@@ -89,14 +90,14 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
         return {{}, e};
       }
       std::error_code ec;
-      fs::create_directory(fsPath(next), ec);
+      fs::create_directory(PathFromUtf8(next), ec);
       if (ec && ec != std::errc::file_exists) {
         return {{},
                 MakeError(ErrKind::System,
                           "no se pudo crear la carpeta " + next + ": " + ec.message())};
       }
       if (!ec) {
-        fs::permissions(fsPath(next), fs::perms::owner_all, fs::perm_options::replace, ec);
+        fs::permissions(PathFromUtf8(next), fs::perms::owner_all, fs::perm_options::replace, ec);
       }
     }
     base = next;
@@ -114,7 +115,7 @@ std::string latestSnapshot(const Ui& ui) {
   }
   const std::string dir = joinClean(joinClean(root, kVendorFolder), kProductFolder);
   std::error_code ec;
-  fs::directory_iterator it(fsPath(dir), ec);
+  fs::directory_iterator it(PathFromUtf8(dir), ec);
   if (ec) {
     return {};
   }
@@ -125,7 +126,7 @@ std::string latestSnapshot(const Ui& ui) {
     if (it->symlink_status(kindError).type() == fs::file_type::directory) {
       continue;
     }
-    const std::string name = utf8Text(it->path().filename());
+    const std::string name = PathToUtf8(it->path().filename());
     if (name.starts_with("antes_") && name.ends_with(".json")) {
       names.push_back(name);
     }
