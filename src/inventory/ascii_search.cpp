@@ -6,8 +6,7 @@
 AsciiFinder::AsciiFinder(std::string_view needle, bool ignoreCase) : needle_(needle) {
   for (std::size_t c = 0; c < 256; ++c) {
     fold_[c] = static_cast<unsigned char>(c);
-    if (ignoreCase && c >= 'A' && c <= 'Z')
-      fold_[c] = static_cast<unsigned char>(c - 'A' + 'a');
+    if (ignoreCase && c >= 'A' && c <= 'Z') fold_[c] = static_cast<unsigned char>(c - 'A' + 'a');
   }
   for (char& c : needle_)
     c = static_cast<char>(fold(static_cast<unsigned char>(c)));
@@ -24,8 +23,7 @@ AsciiFinder::AsciiFinder(std::string_view needle, bool ignoreCase) : needle_(nee
 
 std::size_t AsciiFinder::find(std::string_view hay, std::size_t from) const {
   const std::size_t m = needle_.size();
-  if (m == 0 || from > hay.size() || hay.size() - from < m)
-    return std::string_view::npos;
+  if (m == 0 || from > hay.size() || hay.size() - from < m) return std::string_view::npos;
   const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
   const auto* n = reinterpret_cast<const unsigned char*>(needle_.data());
   const unsigned char last = n[m - 1];
@@ -37,8 +35,7 @@ std::size_t AsciiFinder::find(std::string_view hay, std::size_t from) const {
       std::size_t i = 0;
       while (i + 1 < m && fold(h[pos + i]) == n[i])
         ++i;
-      if (i + 1 >= m)
-        return pos;
+      if (i + 1 >= m) return pos;
     }
     pos += shift_[tail];
   }

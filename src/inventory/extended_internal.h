@@ -45,7 +45,8 @@ void scanYAMLText(std::string_view text, std::set<std::string>& found);
 std::string safeRepositoryName(std::string_view v);
 
 // The repository record an object describes, or nothing when it does not count as one.
-std::optional<Repository> normalizedRepoMap(const boost::json::object& m, const std::string& origin);
+std::optional<Repository> normalizedRepoMap(const boost::json::object& m,
+                                            const std::string& origin);
 
 // Appends the repository records found anywhere in `v` (depth 0 to 14, about 10000 records).
 void scanRepositoryObjects(const boost::json::value& v, const std::string& origin,

@@ -44,11 +44,9 @@ std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text) {
 
 std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
   auto [file, openErr] = OpenRegularFile(joinBelow(root, "home-assistant.log"));
-  if (Failed(openErr))
-    return {};
+  if (Failed(openErr)) return {};
   const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr))
-    return {};
+  if (Failed(sizeErr)) return {};
   if (size > kMaxLogTailBytes) {
     // A failure to move is ignored: reading then starts at the beginning, under the same bound.
     (void)file.seek(size - kMaxLogTailBytes);
@@ -58,16 +56,13 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
   while (true) {
     if (filled == text.size()) {
       // The log may have grown since it was sized; read on up to the bound.
-      if (text.size() >= kMaxLogTailBytes)
-        break;
+      if (text.size() >= kMaxLogTailBytes) break;
       text.resize(static_cast<std::size_t>(
           std::min<std::uint64_t>(kMaxLogTailBytes, text.size() + 64 * 1024)));
     }
     auto [got, readErr] = file.read(text.data() + filled, text.size() - filled);
-    if (Failed(readErr))
-      return {};
-    if (got == 0)
-      break;
+    if (Failed(readErr)) return {};
+    if (got == 0) break;
     filled += got;
   }
   text.resize(filled);

@@ -39,16 +39,14 @@ std::string_view trimAscii(std::string_view s) {
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
 
 bool isYamlName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos)
-    return false;
+  if (dot == std::string_view::npos) return false;
   const std::string ext = lowerAscii(name.substr(dot));
   return ext == ".yaml" || ext == ".yml";
 }
@@ -75,8 +73,7 @@ struct ReferenceWalk {
 
 void addReference(ReferenceWalk& walk, std::string_view kind, const std::string& rel,
                   std::int64_t line) {
-  if (walk.Out.size() >= kMaxReferences)
-    return;
+  if (walk.Out.size() >= kMaxReferences) return;
   std::string file = rel;
   std::replace(file.begin(), file.end(), '\\', '/');
   walk.Out.push_back(CodeReference{std::string(kind), std::move(file), line});
@@ -94,24 +91,20 @@ void scanLines(std::string_view text, const std::string& rel, std::int64_t& line
   std::size_t nextA = telegram.find(text, 0);
   std::size_t nextB = integrationEntities.find(text, 0);
   while (pos < text.size()) {
-    if (nextA < pos)
-      nextA = telegram.find(text, pos);
-    if (nextB < pos)
-      nextB = integrationEntities.find(text, pos);
+    if (nextA < pos) nextA = telegram.find(text, pos);
+    if (nextB < pos) nextB = integrationEntities.find(text, pos);
     const std::size_t hit = std::min(nextA, nextB);
-    if (hit == std::string_view::npos)
-      break;
+    if (hit == std::string_view::npos) break;
     const std::size_t before = text.rfind('\n', hit);
     const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
     std::size_t lineEnd = text.find('\n', hit);
-    if (lineEnd == std::string_view::npos)
-      lineEnd = text.size();
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
     linesBefore += std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
                               text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
     counted = lineStart;
-    const std::string_view kind = referenceKind(trimAscii(text.substr(lineStart, lineEnd - lineStart)));
-    if (!kind.empty())
-      addReference(walk, kind, rel, linesBefore + 1);
+    const std::string_view kind =
+        referenceKind(trimAscii(text.substr(lineStart, lineEnd - lineStart)));
+    if (!kind.empty()) addReference(walk, kind, rel, linesBefore + 1);
     pos = lineEnd + 1;
   }
   linesBefore += std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), '\n');
@@ -147,8 +140,7 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
       filled += *got;
       total += *got;
     }
-    if (filled == 0)
-      return;
+    if (filled == 0) return;
     const std::string_view data(buf.data(), filled);
     const std::size_t lastFeed = data.rfind('\n');
     if (lastFeed == std::string_view::npos) {
@@ -170,19 +162,15 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
 // One YAML file met by the walk; it is counted whatever happens to it.
 void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
   // Only regular files are opened: a link is never followed, a FIFO or device never blocks.
-  if (entry.Kind != EntryKind::File)
-    return;
+  if (entry.Kind != EntryKind::File) return;
   auto [file, openErr] = OpenRegularFile(entry.Path);
-  if (Failed(openErr))
-    return;
+  if (Failed(openErr)) return;
   const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr) || size > kMaxYamlFileBytes)
-    return;
+  if (Failed(sizeErr) || size > kMaxYamlFileBytes) return;
   scanYamlStream(
       [&file](char* dst, std::size_t max) -> std::optional<std::size_t> {
         auto [got, err] = file.read(dst, max);
-        if (Failed(err))
-          return std::nullopt;
+        if (Failed(err)) return std::nullopt;
         return got;
       },
       entry.Rel, walk);
@@ -197,8 +185,7 @@ ReferenceScan scanReferences(const std::string& root) {
       [&walk](const WalkEntry& entry) {
         if (entry.Kind == EntryKind::Directory)
           return isSkippedFolder(entry.Name) ? WalkStep::SkipDir : WalkStep::Continue;
-        if (!isYamlName(entry.Name))
-          return WalkStep::Continue;
+        if (!isYamlName(entry.Name)) return WalkStep::Continue;
         if (++walk.Count > kMaxYamlFiles) {
           walk.LimitReached = true;
           return WalkStep::Stop;
@@ -210,26 +197,20 @@ ReferenceScan scanReferences(const std::string& root) {
 
   ReferenceScan result;
   result.Status = std::to_string(walk.Count) + " archivos YAML examinados";
-  if (walk.LimitReached)
-    result.Status += "; lectura parcial o límite de archivos alcanzado";
-  if (walk.Out.size() >= kMaxReferences)
-    result.Status += "; límite de 2000 referencias alcanzado";
+  if (walk.LimitReached) result.Status += "; lectura parcial o límite de archivos alcanzado";
+  if (walk.Out.size() >= kMaxReferences) result.Status += "; límite de 2000 referencias alcanzado";
   result.References = std::move(walk.Out);
   return result;
 }
 
 std::string_view referenceKind(std::string_view trimmedLine) {
-  if (trimmedLine.empty() || trimmedLine.front() == '#')
-    return {};
+  if (trimmedLine.empty() || trimmedLine.front() == '#') return {};
   const char* first = trimmedLine.data();
   const char* last = trimmedLine.data() + trimmedLine.size();
   try {
-    if (boost::regex_search(first, last, notifyTelegramRE()))
-      return kKindNotifyTelegram;
-    if (boost::regex_search(first, last, legacyTelegramPlatformRE()))
-      return kKindLegacyPlatform;
-    if (boost::regex_search(first, last, hacsTemplateRE()))
-      return kKindHacsTemplate;
+    if (boost::regex_search(first, last, notifyTelegramRE())) return kKindNotifyTelegram;
+    if (boost::regex_search(first, last, legacyTelegramPlatformRE())) return kKindLegacyPlatform;
+    if (boost::regex_search(first, last, hacsTemplateRE())) return kKindHacsTemplate;
   } catch (const std::exception&) {
     // The pattern engine gave up on this line: no reference.
   }

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/dir_walk.h"
 #include "inventory/extended_internal.h"
+#include "inventory/json_access.h"
 #include "inventory/scan_patterns.h"
 
 namespace {
@@ -29,8 +31,7 @@ bool isAsciiSpace(char c) {
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
@@ -51,8 +52,7 @@ std::string_view view(const boost::json::string& s) {
 
 std::optional<bool> boolMember(const boost::json::object& m, std::string_view key) {
   const auto* v = m.if_contains(key);
-  if (v != nullptr && v->is_bool())
-    return v->get_bool();
+  if (v != nullptr && v->is_bool()) return v->get_bool();
   return std::nullopt;
 }
 
@@ -66,13 +66,11 @@ std::string idFrom(const boost::json::value& v) {
       d = static_cast<double>(v.get_uint64());
     else
       d = v.get_double();
-    if (!(d > 0 && d < kMaxNumericId))
-      return {};
+    if (!(d > 0 && d < kMaxNumericId)) return {};
     return std::to_string(static_cast<std::int64_t>(std::trunc(d)));
   }
   if (const auto* s = v.if_string()) {
-    if (s->size() <= kMaxIdTextBytes && allAsciiDigits(view(*s)))
-      return std::string(view(*s));
+    if (s->size() <= kMaxIdTextBytes && allAsciiDigits(view(*s))) return std::string(view(*s));
   }
   return {};
 }
@@ -80,8 +78,7 @@ std::string idFrom(const boost::json::value& v) {
 bool containsCredentialWord(std::string_view key) {
   const std::string lower = lowerAscii(key);
   for (std::string_view word : {"token", "secret", "auth", "password", "key"}) {
-    if (lower.find(word) != std::string::npos)
-      return true;
+    if (lower.find(word) != std::string::npos) return true;
   }
   return false;
 }
@@ -94,8 +91,7 @@ bool containsWholeNumber(std::string_view text, std::string_view id) {
     const bool digitBefore = pos > 0 && isDigit(text[pos - 1]);
     const std::size_t end = pos + id.size();
     const bool digitAfter = end < text.size() && isDigit(text[end]);
-    if (!digitBefore && !digitAfter)
-      return true;
+    if (!digitBefore && !digitAfter) return true;
   }
   return false;
 }
@@ -103,8 +99,7 @@ bool containsWholeNumber(std::string_view text, std::string_view id) {
 } // namespace
 
 std::string safeRepositoryName(std::string_view v) {
-  if (v.ends_with(".git"))
-    v.remove_suffix(4);
+  if (v.ends_with(".git")) v.remove_suffix(4);
   while (!v.empty() && isAsciiSpace(v.front()))
     v.remove_prefix(1);
   while (!v.empty() && isAsciiSpace(v.back()))
@@ -134,37 +129,33 @@ std::optional<Repository> normalizedRepoMap(const boost::json::object& m,
                                "repository_url", "url", "github_url"}) {
     if (const auto* text = textMember(m, key)) {
       r.FullName = safeRepositoryName(view(*text));
-      if (!r.FullName.empty())
-        break;
+      if (!r.FullName.empty()) break;
     }
   }
   if (r.FullName.empty()) {
     std::string owner, name;
-    if (const auto* text = textMember(m, "owner"))
-      owner = view(*text);
+    if (const auto* text = textMember(m, "owner")) owner = view(*text);
     if (const auto* v = m.if_contains("owner"); v != nullptr && v->is_object()) {
-      if (const auto* login = textMember(v->get_object(), "login"))
-        owner = view(*login);
+      if (const auto* login = textMember(v->get_object(), "login")) owner = view(*login);
     }
-    if (const auto* text = textMember(m, "name"))
-      name = view(*text);
+    if (const auto* text = textMember(m, "name")) name = view(*text);
     r.FullName = safeRepositoryName(owner + "/" + name);
   }
   for (std::string_view key : {"repository_id", "id", "repositoryId"}) {
     if (const auto* v = m.if_contains(key)) {
       r.ID = idFrom(*v);
-      if (!r.ID.empty())
-        break;
+      if (!r.ID.empty()) break;
     }
   }
-  if (const auto* text = textMember(m, "category"); text != nullptr && text->size() < kCategoryLimitBytes)
+  if (const auto* text = textMember(m, "category");
+      text != nullptr && text->size() < kCategoryLimitBytes)
     r.Category = view(*text);
   r.Installed = boolMember(m, "installed").value_or(false);
   r.Archived = boolMember(m, "archived").value_or(false);
   r.Removed = boolMember(m, "removed").value_or(false);
-  if (boolMember(m, "is_removed").value_or(false))
-    r.Removed = true;
-  if (const auto* status = textMember(m, "status"); status != nullptr && lowerAscii(view(*status)) == "removed")
+  if (boolMember(m, "is_removed").value_or(false)) r.Removed = true;
+  if (const auto* status = textMember(m, "status");
+      status != nullptr && lowerAscii(view(*status)) == "removed")
     r.Removed = true;
 
   const auto present = [&m](std::string_view key) {
@@ -176,28 +167,34 @@ std::optional<Repository> normalizedRepoMap(const boost::json::object& m,
   return std::nullopt;
 }
 
+namespace {
+
+void walkObject(const boost::json::object& obj, const std::string& origin,
+                std::vector<Repository>& out, int depth) {
+  if (depth > kMaxRepositoryDepth || out.size() > kMaxRepositoryRecords) return;
+  if (auto r = normalizedRepoMap(obj, origin)) out.push_back(std::move(*r));
+  for (const auto& member : obj) {
+    const std::string_view key(member.key().data(), member.key().size());
+    const boost::json::value& val = member.value();
+    if (val.is_object() && allAsciiDigits(key)) {
+      // A repository stored under its numeric id as the member name.
+      if (auto r = normalizedRepoMap(val.get_object(), origin); r && r->ID.empty()) {
+        r->ID = std::string(key);
+        out.push_back(std::move(*r));
+      }
+    }
+    if (containsCredentialWord(key)) continue; // never look inside what may hold credentials
+    if (val.is_object() || val.is_array()) scanRepositoryObjects(val, origin, out, depth + 1);
+  }
+}
+
+} // namespace
+
 void scanRepositoryObjects(const boost::json::value& v, const std::string& origin,
                            std::vector<Repository>& out, int depth) {
-  if (depth > kMaxRepositoryDepth || out.size() > kMaxRepositoryRecords || v.is_null())
-    return;
+  if (depth > kMaxRepositoryDepth || out.size() > kMaxRepositoryRecords || v.is_null()) return;
   if (const auto* obj = v.if_object()) {
-    if (auto r = normalizedRepoMap(*obj, origin))
-      out.push_back(std::move(*r));
-    for (const auto& member : *obj) {
-      const std::string_view key(member.key().data(), member.key().size());
-      const boost::json::value& val = member.value();
-      if (val.is_object() && allAsciiDigits(key)) {
-        // A repository stored under its numeric id as the member name.
-        if (auto r = normalizedRepoMap(val.get_object(), origin); r && r->ID.empty()) {
-          r->ID = std::string(key);
-          out.push_back(std::move(*r));
-        }
-      }
-      if (containsCredentialWord(key))
-        continue;
-      if (val.is_object() || val.is_array())
-        scanRepositoryObjects(val, origin, out, depth + 1);
-    }
+    walkObject(*obj, origin, out, depth);
   } else if (const auto* arr = v.if_array()) {
     for (const auto& element : *arr)
       scanRepositoryObjects(element, origin, out, depth + 1);
@@ -207,12 +204,11 @@ void scanRepositoryObjects(const boost::json::value& v, const std::string& origi
 bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs) {
   const std::string fullName = lowerAscii(r.FullName);
   for (const Repair& repair : repairs) {
-    if (repair.Domain != "marketplace" && repair.Domain != "hacs")
-      continue;
+    if (repair.Domain != "marketplace" && repair.Domain != "hacs") continue;
     const std::string issue = lowerAscii(repair.ID);
-    if (!fullName.empty() && issue.find(fullName) != std::string::npos)
-      return true;
-    if (!r.ID.empty() && (issue.starts_with("removed_") || issue.starts_with("repository_removed_")) &&
+    if (!fullName.empty() && issue.find(fullName) != std::string::npos) return true;
+    if (!r.ID.empty() &&
+        (issue.starts_with("removed_") || issue.starts_with("repository_removed_")) &&
         containsWholeNumber(issue, r.ID))
       return true;
   }
@@ -226,10 +222,8 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
   for (Repository r : collected) {
     // Known to the store but neither installed nor named by a repair: not the user's concern.
     const bool named = repositoryInRepairs(r, repairs);
-    if (named)
-      r.Removed = true;
-    if (!r.Installed && !named)
-      continue;
+    if (named) r.Removed = true;
+    if (!r.Installed && !named) continue;
     const std::string key = r.FullName.empty() ? "#" + r.ID : lowerAscii(r.FullName);
     const auto [it, added] = byKey.emplace(key, kept.size());
     if (added) {
@@ -237,20 +231,34 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
       continue;
     }
     Repository& stored = kept[it->second];
-    if (!r.FullName.empty())
-      stored.FullName = r.FullName;
-    if (!r.ID.empty())
-      stored.ID = r.ID;
-    if (!r.Category.empty())
-      stored.Category = r.Category;
+    if (!r.FullName.empty()) stored.FullName = r.FullName;
+    if (!r.ID.empty()) stored.ID = r.ID;
+    if (!r.Category.empty()) stored.Category = r.Category;
     stored.Removed = stored.Removed || r.Removed;
     stored.Installed = stored.Installed || r.Installed;
     stored.Archived = stored.Archived || r.Archived;
-    if (r.Origin.starts_with("marketplace."))
-      stored.Origin = r.Origin;
+    if (r.Origin.starts_with("marketplace.")) stored.Origin = r.Origin;
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Repository& a, const Repository& b) {
     return a.FullName < b.FullName;
   });
   return kept;
+}
+
+std::vector<Repository> scanRepositories(const std::string& root,
+                                         const std::vector<Repair>& repairs) {
+  const std::string storage = joinBelow(root, ".storage");
+  const auto listing = ListDir(storage); // ascending, so hacs. files come before marketplace.
+  if (!listing) return {};
+  std::vector<Repository> collected;
+  for (const DirEntry& entry : *listing) {
+    if (entry.Kind == EntryKind::Directory ||
+        (!entry.Name.starts_with("hacs.") && !entry.Name.starts_with("marketplace.")))
+      continue;
+    if (collected.size() > kMaxRepositoryRecords) break;
+    const auto [doc, err] = readObj(joinBelow(storage, entry.Name));
+    if (Failed(err)) continue;
+    walkObject(dataMap(doc), entry.Name, collected, 0);
+  }
+  return mergeRepositories(collected, repairs);
 }

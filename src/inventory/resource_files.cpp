@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/file_io.h"
@@ -25,8 +25,7 @@ constexpr std::size_t kMaxDefineMatches = 100;
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
@@ -48,8 +47,7 @@ bool linkOnTheWay(const std::string& root, const Resource& r) {
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(
         PathFromUtf8(joinBelow(root, std::string_view(rel).substr(0, end))), ec);
-    if (ec || status.type() == std::filesystem::file_type::symlink)
-      return true;
+    if (ec || status.type() == std::filesystem::file_type::symlink) return true;
   }
   return false;
 }
@@ -58,19 +56,15 @@ bool linkOnTheWay(const std::string& root, const Resource& r) {
 // allocation serves every file of a scan).
 JSInspection inspectScript(const std::string& path, std::string& buffer) {
   auto [file, openErr] = OpenRegularFile(path);
-  if (Failed(openErr))
-    return {};
+  if (Failed(openErr)) return {};
   const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr) || size == 0 || size > kMaxScriptBytes)
-    return {};
+  if (Failed(sizeErr) || size == 0 || size > kMaxScriptBytes) return {};
   buffer.resize(static_cast<std::size_t>(kMaxScriptBytes));
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     auto [got, readErr] = file.read(buffer.data() + filled, buffer.size() - filled);
-    if (Failed(readErr))
-      return {};
-    if (got == 0)
-      break;
+    if (Failed(readErr)) return {};
+    if (got == 0) break;
     filled += got;
   }
   const std::string_view bytes(buffer.data(), filled);
@@ -85,8 +79,7 @@ JSInspection inspectScript(const std::string& path, std::string& buffer) {
 std::string joinBelow(const std::string& dir, std::string_view rel) {
   constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
   std::string out = dir;
-  if (!out.empty() && out.back() != sep && out.back() != '/')
-    out += sep;
+  if (!out.empty() && out.back() != sep && out.back() != '/') out += sep;
   for (char c : rel)
     out += c == '/' ? sep : c;
   return out;
@@ -108,8 +101,7 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
       const char* first = bytes.data() + pos;
       const char* last = bytes.data() + bytes.size();
       // Anchored at the candidate: the leftmost match is at the first candidate that matches.
-      if (boost::regex_search(first, last, m, defineCustomElementRE(),
-                              boost::match_continuous)) {
+      if (boost::regex_search(first, last, m, defineCustomElementRE(), boost::match_continuous)) {
         ++matches;
         names.emplace_back(m[1].first, m[1].second);
         pos = defineCall.find(bytes, pos + static_cast<std::size_t>(m.length(0)));
@@ -133,14 +125,12 @@ JSInspection readJSInspection(const std::string& path) {
 void inspectResources(const std::string& root, Snapshot& s) {
   std::string buffer;
   for (Resource& r : s.Resources) {
-    if (!r.Exists || !lowerAscii(r.Path).ends_with(".js"))
-      continue;
+    if (!r.Exists || !lowerAscii(r.Path).ends_with(".js")) continue;
     const std::string path = resourceFile(root, r);
     JSInspection found;
     // The path was checked piece by piece when the resource was accepted; a link on the way
     // could still lead outside www, so such a file is not opened.
-    if (!linkOnTheWay(root, r))
-      found = inspectScript(path, buffer);
+    if (!linkOnTheWay(root, r)) found = inspectScript(path, buffer);
     r.FileHash = std::move(found.FileHash);
     r.ElementNames = std::move(found.ElementNames);
   }

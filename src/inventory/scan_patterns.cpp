@@ -44,8 +44,8 @@ const boost::regex& defineCustomElementRE() {
 
 const boost::regex& githubAddressRE() {
   // \A and \z: Boost's ^ and $ would also match at line breaks inside the text.
-  static const boost::regex re =
-      compile(R"((?i)\Ahttps?://(?:www\.)?github\.com/([A-Za-z0-9_.-]+)/([A-Za-z0-9_.-]+)(?:/|\z))");
+  static const boost::regex re = compile(
+      R"((?i)\Ahttps?://(?:www\.)?github\.com/([A-Za-z0-9_.-]+)/([A-Za-z0-9_.-]+)(?:/|\z))");
   return re;
 }
 

@@ -58,8 +58,9 @@ TEST(ClassifyComponent, ConfiguredNameOutranksStructuralReview) {
 TEST(ClassifyComponent, InitWithoutManifestNeedsAConfiguredEntry) {
   Component initOnly;
   initOnly.Init = true;
-  EXPECT_EQ(classifyComponent("tuya_local", withEntryFor("tuya_local", /*disabled=*/true), initOnly),
-            kClassIncompleteConfigured);
+  EXPECT_EQ(
+      classifyComponent("tuya_local", withEntryFor("tuya_local", /*disabled=*/true), initOnly),
+      kClassIncompleteConfigured);
   EXPECT_EQ(classifyComponent("tuya_local", withEntryFor("Tuya_Local"), initOnly),
             kClassUnidentified);
   EXPECT_EQ(classifyComponent("tuya_local", Snapshot{}, Component{}), kClassUnidentified);

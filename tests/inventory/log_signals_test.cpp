@@ -34,9 +34,9 @@ TEST(CountRuntimeSignals, CountsEachTextIgnoringLetterCase) {
                           "ACTION NOTIFY.TELEGRAM NOT FOUND\n"
                           "action notify.telegram not foundaction notify.telegram not found\n"
                           "the name vacuum-card has already been used\n";
-  EXPECT_EQ(codes(countRuntimeSignals(log)),
-            (std::vector<std::string>{
-                "TELEGRAM_ACTION_NOT_FOUND=4 home-assistant.log (solo lectura)"}));
+  EXPECT_EQ(
+      codes(countRuntimeSignals(log)),
+      (std::vector<std::string>{"TELEGRAM_ACTION_NOT_FOUND=4 home-assistant.log (solo lectura)"}));
 }
 
 TEST(CountRuntimeSignals, ListsSignalsInTheirFixedOrder) {
@@ -73,9 +73,9 @@ TEST(ScanRuntimeSignals, OnlyTheLastTwelveMiBAreRead) {
 
   log.replace(8 * kMiB, vacuum.size(), vacuum);
   d.put("home-assistant.log", log);
-  EXPECT_EQ(codes(scanRuntimeSignals(d.root())),
-            (std::vector<std::string>{
-                "VACUUM_DUPLICATE_ELEMENT=1 home-assistant.log (solo lectura)"}));
+  EXPECT_EQ(
+      codes(scanRuntimeSignals(d.root())),
+      (std::vector<std::string>{"VACUUM_DUPLICATE_ELEMENT=1 home-assistant.log (solo lectura)"}));
 }
 
 } // namespace

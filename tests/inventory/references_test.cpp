@@ -60,21 +60,22 @@ TEST(ScanReferences, NumbersEveryLineAndReportsForwardSlashPaths) {
       .put("notes.txt", "service: notify.telegram\n");
 
   const ReferenceScan scan = scanReferences(d.root());
-  EXPECT_EQ(refLines(scan), (std::vector<std::string>{
-                                "notify.telegram Scripts.YML:2",
-                                "notify.telegram automations.yaml:12",
-                                "plataforma notify telegram heredada packages/notify/telegram.yaml:2",
-                                "plantilla integration_entities('hacs') templates.yml:1",
-                            }))
+  EXPECT_EQ(refLines(scan),
+            (std::vector<std::string>{
+                "notify.telegram Scripts.YML:2",
+                "notify.telegram automations.yaml:12",
+                "plataforma notify telegram heredada packages/notify/telegram.yaml:2",
+                "plantilla integration_entities('hacs') templates.yml:1",
+            }))
       << d.listing();
   EXPECT_EQ(scan.Status, "4 archivos YAML examinados");
 }
 
 TEST(ScanReferences, SkippedFoldersAreNeverEntered) {
   ConfigDir d;
-  for (const char* dir : {".storage", "custom_components", "WWW", "deps", "tts", "node_modules",
-                          "Venv", "backups", "config_old", "automations.disabled", "_mojibake_x",
-                          "packages/My_Backup_2024"})
+  for (const char* dir :
+       {".storage", "custom_components", "WWW", "deps", "tts", "node_modules", "Venv", "backups",
+        "config_old", "automations.disabled", "_mojibake_x", "packages/My_Backup_2024"})
     d.put(std::string(dir) + "/a.yaml", "service: notify.telegram\n");
   d.put("packages/www_cards/a.yaml", "service: notify.telegram\n");
   const ReferenceScan scan = scanReferences(d.root());
@@ -92,7 +93,8 @@ TEST(ScanReferences, EmptyAndUnexaminableFolders) {
 
   scan = scanReferences(d.path("missing"));
   EXPECT_TRUE(scan.References.empty());
-  EXPECT_EQ(scan.Status, "0 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
+  EXPECT_EQ(scan.Status,
+            "0 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
 }
 
 TEST(ScanReferences, FilesOverFourMiBAreCountedButNotRead) {
@@ -110,8 +112,8 @@ TEST(ScanReferences, LineOverOneMiBEndsTheFileAndMarksTheScanPartial) {
   constexpr std::size_t kLine = 1024 * 1024;
   ConfigDir d;
   // A line of kLine - 1 bytes fits with its line feed; one byte more does not.
-  d.put("a_fits.yaml", "platform: telegram\n" + std::string(kLine - 1, 'x') +
-                           "\nservice: notify.telegram\n");
+  d.put("a_fits.yaml",
+        "platform: telegram\n" + std::string(kLine - 1, 'x') + "\nservice: notify.telegram\n");
   ReferenceScan scan = scanReferences(d.root());
   EXPECT_EQ(refLines(scan),
             (std::vector<std::string>{"plataforma notify telegram heredada a_fits.yaml:1",
@@ -123,7 +125,8 @@ TEST(ScanReferences, LineOverOneMiBEndsTheFileAndMarksTheScanPartial) {
   scan = scanReferences(d.root());
   EXPECT_EQ(scan.References.size(), 3u);
   EXPECT_EQ(refLine(scan.References.back()), "plataforma notify telegram heredada b_long.yaml:1");
-  EXPECT_EQ(scan.Status, "2 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
+  EXPECT_EQ(scan.Status,
+            "2 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
 }
 
 TEST(ScanReferences, LineNumbersHoldAcrossBufferRefills) {
@@ -182,8 +185,7 @@ TEST(ScanReferences, LinksAndFifosAreCountedButNeverOpened) {
   const bool link = d.putLink("config/linked.yaml", d.path("outside/secret.yaml"));
   const bool dirLink = d.putLink("config/packages", d.path("outside"));
   const bool fifo = d.putFifo("config/pipe.yaml");
-  if (!link || !dirLink || !fifo)
-    GTEST_SKIP() << "no links or FIFOs here";
+  if (!link || !dirLink || !fifo) GTEST_SKIP() << "no links or FIFOs here";
   const ReferenceScan scan = scanReferences(d.path("config"));
   EXPECT_TRUE(scan.References.empty());
   EXPECT_EQ(scan.Status, "2 archivos YAML examinados");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "inventory/extended_internal.h"
+#include "support/config_dir.h"
 
 namespace {
 
@@ -78,9 +79,16 @@ TEST(NormalizedRepoMap, IdsFromNumbersAndDigitTexts) {
     const char* Id;
     const char* Want;
   } cases[] = {
-      {"5", "5"},           {"12.7", "12"},    {"\"00123\"", "00123"}, {"0", ""},
-      {"-4", ""},           {"9e15", ""},      {"8999999999999999", "8999999999999999"},
-      {"\"12a\"", ""},      {"\"\"", ""},      {"true", ""},
+      {"5", "5"},
+      {"12.7", "12"},
+      {"\"00123\"", "00123"},
+      {"0", ""},
+      {"-4", ""},
+      {"9e15", ""},
+      {"8999999999999999", "8999999999999999"},
+      {"\"12a\"", ""},
+      {"\"\"", ""},
+      {"true", ""},
   };
   for (const auto& c : cases) {
     const std::string text = std::string(R"({"category":"plugin","id":)") + c.Id + "}";
@@ -93,14 +101,13 @@ TEST(NormalizedRepoMap, IdsFromNumbersAndDigitTexts) {
     }
   }
   const std::string sixty = "\"" + std::string(60, '1') + "\"";
-  EXPECT_FALSE(
-      normalizedRepoMap(json(("{\"category\":\"x\",\"id\":" + sixty + "}").c_str()).as_object(), "o"));
+  EXPECT_FALSE(normalizedRepoMap(
+      json(("{\"category\":\"x\",\"id\":" + sixty + "}").c_str()).as_object(), "o"));
 }
 
 TEST(NormalizedRepoMap, BareIdIsNotARepositoryButIdWithCategoryIs) {
   EXPECT_FALSE(normalizedRepoMap(json(R"({"id":5})").as_object(), "o").has_value());
-  EXPECT_FALSE(
-      normalizedRepoMap(json(R"({"id":5,"category":null})").as_object(), "o").has_value());
+  EXPECT_FALSE(normalizedRepoMap(json(R"({"id":5,"category":null})").as_object(), "o").has_value());
   const auto r = normalizedRepoMap(json(R"({"id":5,"category":"plugin"})").as_object(), "o");
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->ID, "5");
@@ -145,7 +152,8 @@ TEST(ScanRepositoryObjects, NumericMemberNameServesAsId) {
 }
 
 TEST(ScanRepositoryObjects, CredentialMembersAreNeverEntered) {
-  for (const char* key : {"auth", "github_token", "api_key", "author", "keys", "Secret", "PASSWORD"}) {
+  for (const char* key :
+       {"auth", "github_token", "api_key", "author", "keys", "Secret", "PASSWORD"}) {
     const std::string text = std::string("{\"") + key + R"(":[{"full_name":"a/b"}]})";
     EXPECT_TRUE(walk(text.c_str()).empty()) << key;
   }
@@ -226,6 +234,55 @@ TEST(MergeRepositories, KeepsInstalledOrRepairedAndMergesByName) {
   EXPECT_EQ(merged[3].FullName, "gone/card");
   EXPECT_TRUE(merged[3].Removed);
   EXPECT_FALSE(merged[3].Installed);
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::ConfigDir;
+
+TEST(ScanRepositories, ReadsStoreFilesInNameOrderAndMerges) {
+  ConfigDir d;
+  d.minimalConfig()
+      .put(".storage/hacs.repositories",
+           R"({"version":"6","key":"hacs.repositories","data":{
+                "172733314":{"full_name":"piitaya/lovelace-mushroom","category":"plugin",
+                             "installed":true,"authors":["@piitaya"],"topics":["lovelace"]},
+                "190927524":{"full_name":"known/only","category":"plugin","installed":false},
+                "202254131":{"full_name":"custom-cards/button-card","category":"plugin",
+                             "installed":true,"archived":true}}})")
+      .put(".storage/marketplace.repositories",
+           R"({"version":1,"key":"marketplace.repositories","data":{
+                "172733314":{"full_name":"Piitaya/Lovelace-Mushroom","installed":true},
+                "202254131":{"full_name":"custom-cards/button-card","installed":false},
+                "300000001":{"full_name":"gone/card","installed":false}}})")
+      .put(".storage/hacs.data", "{broken")
+      .put(".storage/other.repositories", R"({"data":{"1":{"full_name":"x/y","installed":true}}})")
+      .put(".storage/marketplace.critical/x", R"({"full_name":"in/folder","installed":true})");
+
+  const auto repos =
+      scanRepositories(d.root(), {Repair{"marketplace", "removed_300000001", "warning"}});
+  ASSERT_EQ(repos.size(), 3u) << d.listing();
+  EXPECT_EQ(repos[0].FullName, "Piitaya/Lovelace-Mushroom");
+  EXPECT_EQ(repos[0].ID, "172733314");
+  EXPECT_EQ(repos[0].Category, "plugin");
+  EXPECT_EQ(repos[0].Origin, "marketplace.repositories");
+  EXPECT_EQ(repos[1].FullName, "custom-cards/button-card");
+  EXPECT_EQ(repos[1].Origin, "hacs.repositories");
+  EXPECT_TRUE(repos[1].Archived);
+  EXPECT_EQ(repos[2].FullName, "gone/card");
+  EXPECT_EQ(repos[2].ID, "300000001");
+  EXPECT_TRUE(repos[2].Removed);
+  EXPECT_FALSE(repos[2].Installed);
+}
+
+TEST(ScanRepositories, NoStorageOrNoStoreFilesGiveNothing) {
+  ConfigDir d;
+  d.put("configuration.yaml", "");
+  EXPECT_TRUE(scanRepositories(d.root(), {}).empty());
+  d.put(".storage/core.config_entries", R"({"data":{"full_name":"a/b","installed":true}})");
+  EXPECT_TRUE(scanRepositories(d.root(), {}).empty());
 }
 
 } // namespace
