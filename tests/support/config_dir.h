@@ -35,6 +35,10 @@ public:
   // Creates a named pipe (FIFO) at `rel`. False where the system has none.
   bool putFifo(std::string_view rel);
 
+  // Writes `.storage/<key>` as Home Assistant stores it: the payload `dataJson` wrapped with
+  // version, minor_version and key.
+  ConfigDir& putStorage(std::string_view key, std::string_view dataJson);
+
   // The smallest folder the scan accepts as a configuration folder: configuration.yaml and an
   // empty .storage folder.
   ConfigDir& minimalConfig();
