@@ -172,7 +172,7 @@ TEST(ScanVersion, OversizedVersionFileIsTreatedAsUnreadable) {
   EXPECT_TRUE(scanOk(d).CoreVersion.empty());
   ConfigDir atLimit;
   atLimit.minimalConfig().putSized(".HA_VERSION", 1u << 20);
-  EXPECT_EQ(scanOk(atLimit).CoreVersion, std::string(80, 'x'));
+  EXPECT_EQ(scanOk(atLimit).CoreVersion, std::string(80, '\0'));
 }
 
 TEST(ScanFingerprint, Sha256OfTheIdOrEmpty) {

@@ -25,7 +25,7 @@ public:
 
   // Writes `bytes` to `rel`, creating parent folders. Returns *this for chaining.
   ConfigDir& put(std::string_view rel, std::string_view bytes);
-  // Creates `rel` of exactly `size` bytes (of 'x') without holding them in memory.
+  // Creates `rel` of exactly `size` zero bytes without holding them in memory.
   ConfigDir& putSized(std::string_view rel, std::uintmax_t size);
   // Creates the folder `rel` and its parents.
   ConfigDir& mkdirs(std::string_view rel);
