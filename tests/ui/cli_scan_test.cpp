@@ -45,6 +45,14 @@ TEST(CliScan, PrintsAnInventoryOfTheExampleThatLoadsBack) {
   EXPECT_EQ(objMap(top.at("components")).size(), 5u);
   EXPECT_EQ(objMap(top.at("plugins")).size(), 3u);
 
+  ConfigDir d;
+  d.put("antes.json", r.Out);
+  const Result<Snapshot> loaded = LoadSnapshot(d.path("antes.json"));
+  ASSERT_FALSE(Failed(loaded.Err)) << loaded.Err.Message;
+  EXPECT_EQ(loaded.Value.ConfigEntries.at("01J7G9K1M3P5R7T9V1X3Z5B7D9").Domain, "pool_sentinel");
+  EXPECT_EQ(loaded.Value.Entities.at("update.vacuum_card_update").Platform, "hacs");
+  EXPECT_EQ(loaded.Value.Legacy.at("python_scripts"), 1);
+
   // The same bytes as the inventory text of a fresh scan, apart from the capture time.
   Result<Snapshot> again = Scan(CORVANTO_SOURCE_DIR "/examples/before");
   ASSERT_FALSE(Failed(again.Err));
