@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <ifaddrs.h>
 #include <memory>
 #include <netinet/in.h>
@@ -20,14 +19,15 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "base/file_io.h"
 #include "paths/posix_mapping.h"
 
 namespace {
 
 // A mount table is a few hundred bytes a mount; this bounds it well above real systems.
 constexpr std::size_t kMaxMountTableBytes = 8u << 20;
-// The removable flag of a disk is one digit and a line feed.
-constexpr std::size_t kMaxFlagBytes = 64;
+// The removable flag of a disk is one digit and a line feed; sysfs gives each attribute a page.
+constexpr std::size_t kMaxFlagBytes = 4096;
 
 Error errnoError(int code) {
   return MakeError(ErrKind::System, std::generic_category().message(code));
@@ -41,35 +41,8 @@ Error nulError() {
   return MakeError(ErrKind::System, "la ruta contiene un carácter nulo");
 }
 
-struct FdGuard {
-  int fd;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// The whole of a small system file (its size is unknown before reading), at most `limit` bytes.
-Result<std::string> readSystemFile(const char* path, std::size_t limit) {
-  const FdGuard f{::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY)};
-  if (f.fd < 0) return {{}, errnoError(errno)};
-  std::string text;
-  char buf[4096];
-  while (true) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {{}, errnoError(errno)};
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > limit)
-      return {{}, MakeError(ErrKind::TooLarge, "la tabla de montajes es demasiado grande")};
-  }
-  return {text, {}};
-}
-
 Result<std::vector<MountEntry>> mountTable() {
-  const Result<std::string> text = readSystemFile("/proc/self/mountinfo", kMaxMountTableBytes);
+  const Result<std::string> text = ReadFileBounded("/proc/self/mountinfo", kMaxMountTableBytes);
   if (Failed(text.Err)) return {{}, Wrap("no se puede leer la tabla de montajes", text.Err)};
   return {parseMountInfo(text.Value), {}};
 }
@@ -162,7 +135,7 @@ Backing blockBacking(unsigned major, unsigned minor) {
   if (::stat(dev.c_str(), &st) != 0) return Backing::None;
   const bool partition = ::stat((dev + "/partition").c_str(), &st) == 0;
   const std::string flag = dev + (partition ? "/../removable" : "/removable");
-  const Result<std::string> text = readSystemFile(flag.c_str(), kMaxFlagBytes);
+  const Result<std::string> text = ReadFileBounded(flag, kMaxFlagBytes);
   if (Failed(text.Err) || text.Value.empty()) return Backing::None;
   if (text.Value[0] == '1') return Backing::RemovableDisk;
   if (text.Value[0] == '0') return Backing::FixedDisk;
