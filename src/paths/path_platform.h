@@ -14,9 +14,9 @@
 //   before it, as the kernel will when the file is created (Windows reads ".." lexically).
 // - A folder on a network file system (NFS, SMB/CIFS, SSHFS and other FUSE file systems except
 //   fuseblk, 9p, virtiofs and other shared folders of virtual machines, Ceph, GlusterFS, AFS,
-//   WebDAV) is shown as a UNC path whose server is the host
-//   named in the mount source ("192.0.2.10:/export" or "//nas/share" give "192.0.2.10" and
-//   "nas"); a source without a host keeps its whole text as the server, which counts as a name.
+//   WebDAV) is shown as a UNC path whose server is the host named in the mount source
+//   ("192.0.2.10:/export" or "//nas/share" give "192.0.2.10" and "nas"); a source without a
+//   host keeps its whole text as the server, which counts as a name.
 // - The drive type of a folder on Z: is that of the file system holding it: RAM disks (tmpfs,
 //   ramfs) are DRIVE_RAMDISK, optical file systems DRIVE_CDROM, a block device whose disk reports
 //   itself removable DRIVE_REMOVABLE, other block devices and the local file systems without one
