@@ -84,12 +84,17 @@ std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
   return readEntries(PathFromUtf8(dir));
 }
 
-void WalkTree(const std::string& start, const WalkVisitor& visit) {
+void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble) {
+  const auto report = [&trouble](const std::string& path) {
+    if (trouble) trouble(path);
+  };
   const fs::path startPath = PathFromUtf8(start);
   std::error_code ec;
-  if (fs::symlink_status(startPath, ec).type() != fs::file_type::directory || ec) return;
+  const fs::file_type startType = fs::symlink_status(startPath, ec).type();
+  if (ec) return report(start);
+  if (startType != fs::file_type::directory) return;
   std::optional<std::vector<DirEntry>> first = readEntries(startPath);
-  if (!first) return;
+  if (!first) return report(start);
 
   // An explicit stack instead of recursion: a deeply nested tree cannot exhaust the call stack.
   std::vector<Frame> stack;
@@ -110,7 +115,10 @@ void WalkTree(const std::string& start, const WalkVisitor& visit) {
     if (step == WalkStep::Stop) return;
     if (step == WalkStep::SkipDir || w.Kind != EntryKind::Directory) continue;
     std::optional<std::vector<DirEntry>> children = readEntries(PathFromUtf8(w.Path));
-    if (!children) continue; // unreadable: skipped silently
+    if (!children) {
+      report(w.Path); // unreadable: skipped, the walk goes on
+      continue;
+    }
     // `top` may dangle after this push; nothing uses it afterwards.
     stack.push_back(Frame{std::move(w.Path), std::move(w.Rel), std::move(*children), 0});
   }

@@ -12,8 +12,12 @@ int RunCli(const std::vector<std::string>& args) {
   app.require_subcommand(1);
   int exitCode = 0;
 
+  AddProgramHelp(app);
   AddScanCommand(app, exitCode);
+  AddCaptureCommand(app, exitCode);
+  AddAuditCommand(app, exitCode);
 
+  if (args.size() <= 1) return RunWithoutArguments(app);
   // CLI11 takes the arguments without the program name, in reverse order.
   std::vector<std::string> rest(args.rbegin(), args.rend());
   if (!rest.empty()) rest.pop_back();
