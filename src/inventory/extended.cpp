@@ -8,21 +8,21 @@ void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& prog
   const auto stage = [&progress](std::string_view text) {
     if (progress) progress(text);
   };
-  stage("Clasificando integraciones personalizadas");
+  stage("clasificando integraciones");
   for (auto& [name, component] : s.Components)
     component.Classification = classifyComponent(name, s, component);
 
-  stage("Buscando repositorios de la tienda");
+  stage("buscando repositorios de la tienda");
   s.Repositories = scanRepositories(root, s.Repairs);
 
-  stage("Buscando referencias en archivos YAML");
+  stage("buscando referencias en archivos YAML");
   ReferenceScan references = scanReferences(root);
   s.References = std::move(references.References);
   s.ExtendedScanStatus = std::move(references.Status);
 
-  stage("Leyendo el registro de Home Assistant");
+  stage("leyendo el registro de Home Assistant");
   s.RuntimeSignals = scanRuntimeSignals(root);
 
-  stage("Inspeccionando archivos de recursos");
+  stage("inspeccionando archivos de recursos");
   inspectResources(root, s);
 }
