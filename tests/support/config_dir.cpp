@@ -11,6 +11,7 @@
 #include <process.h>
 #define CORVANTO_GETPID _getpid
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #define CORVANTO_GETPID getpid
 #endif
@@ -83,6 +84,26 @@ ConfigDir& ConfigDir::putSized(std::string_view rel, std::uintmax_t size) {
 ConfigDir& ConfigDir::mkdirs(std::string_view rel) {
   fs::create_directories(root_ / fromUtf8(rel));
   return *this;
+}
+
+bool ConfigDir::putLink(std::string_view rel, std::string_view target) {
+  const fs::path p = root_ / fromUtf8(rel);
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  fs::create_symlink(fromUtf8(target), p, ec);
+  return !ec;
+}
+
+bool ConfigDir::putFifo(std::string_view rel) {
+#ifdef _WIN32
+  (void)rel;
+  return false;
+#else
+  const fs::path p = root_ / fromUtf8(rel);
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  return mkfifo(p.c_str(), 0600) == 0;
+#endif
 }
 
 ConfigDir& ConfigDir::minimalConfig() {

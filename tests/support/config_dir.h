@@ -29,6 +29,11 @@ public:
   ConfigDir& putSized(std::string_view rel, std::uintmax_t size);
   // Creates the folder `rel` and its parents.
   ConfigDir& mkdirs(std::string_view rel);
+  // Creates a symbolic link at `rel` pointing to `target` (a path text as the link stores it).
+  // False where the system does not allow it; the test should then skip.
+  bool putLink(std::string_view rel, std::string_view target);
+  // Creates a named pipe (FIFO) at `rel`. False where the system has none.
+  bool putFifo(std::string_view rel);
 
   // The smallest folder the scan accepts as a configuration folder: configuration.yaml and an
   // empty .storage folder.

@@ -1,0 +1,80 @@
+// The single entry point of the analysis: the comparison stage, the scan facts, the extended rule
+// groups, the guide filters, the order by level, the counts and the verdict.
+#include <algorithm>
+
+#include "analysis/analysis.h"
+#include "analysis/internal.h"
+
+namespace {
+
+// Drops lost-element guides for folders that were no active integration before, and integration
+// guides for folders whose structure is not a valid integration now.
+void filterGuides(std::vector<ManualCheck>& guides, const Snapshot& after, const Snapshot* before) {
+  auto drop = [&](const ManualCheck& g) {
+    if (before != nullptr && g.Category == "Posible pérdida" &&
+        before->Components.count(g.Name) != 0 && !isActiveCandidate(*before, g.Name)) {
+      return true;
+    }
+    if (g.Category == "Integración") {
+      auto it = after.Components.find(g.Name);
+      if (it != after.Components.end() &&
+          it->second.Classification != "integracion_estructura_valida") {
+        return true;
+      }
+    }
+    return false;
+  };
+  guides.erase(std::remove_if(guides.begin(), guides.end(), drop), guides.end());
+}
+
+} // namespace
+
+// Texts stay whole on one line each, so a search for a sentence finds the line that makes it.
+// clang-format off
+
+Report Analyze(const Snapshot* before, Snapshot after) {
+  Report report = analyzeV2(after, before);
+  report.CoreVersion = after.CoreVersion;
+  report.ScanCoverage = after.ExtendedScanStatus;
+
+  if (after.ExtendedScanStatus.find("lectura parcial") != std::string::npos) {
+    report.Findings.push_back({kLevelWarning, "SCAN_INCOMPLETE", "Lectura parcial de referencias", after.ExtendedScanStatus,
+                               "Comprueba los permisos y el tamaño de los archivos; el análisis no es completo."});
+  }
+
+  std::int64_t integrations = 0;
+  for (const auto& [name, c] : after.Components) {
+    if (name != "hacs" && isActiveCandidate(after, name)) ++integrations;
+  }
+  report.Summary["integrations"] = integrations;
+
+  report.Repositories = after.Repositories;
+
+  if (before != nullptr && (before->InstanceHash.empty() || after.InstanceHash.empty())) {
+    report.Findings.push_back({kLevelWarning, "IDENTITY_UNVERIFIED", "Identidad de la instalación no verificable",
+                               "Falta la huella en una de las capturas; la comparación es orientativa y no está validada.",
+                               "Confirma manualmente que ambas capturas corresponden a la misma instalación."});
+  }
+
+  ruleComponentClassification(after, report.Findings);
+  if (before != nullptr) {
+    rulePriorComponents(after, *before, report.Findings);
+    ruleEntityMigration(after, *before, report.Findings);
+  }
+  ruleRepositories(after, report.Findings);
+  ruleRepairs(after, report.Findings);
+  ruleYamlReferences(after, report.Findings);
+  ruleLogSignals(after, report.Findings);
+  ruleDuplicateResources(after, report.Findings);
+
+  filterGuides(report.ManualChecks, after, before);
+  for (ManualCheck& g : extendedManualChecks(after)) report.ManualChecks.push_back(std::move(g));
+
+  sortFindingsByLevel(report.Findings);
+  report.Counts = countFindings(report.Findings);
+  report.Verdict = chooseVerdict(report.Counts, report.Baseline, after.StorageVisible);
+  report.Disclaimer = "Informe local de solo lectura: no ejecuta servicios ni prueba todas las entidades. Pueden existir errores de navegador o automaciones que no estén en los archivos accesibles. Las alertas indican evidencias; una ausencia de alertas nunca certifica funcionamiento completo. No compartas inventarios ni informes sin revisarlos.";
+  return report;
+}
+
+// clang-format on

@@ -1,0 +1,69 @@
+// Operations inside the analysis area: levels and verdict, the comparison stage, the guides and
+// the rule groups. Declared here so the area's tests can reach each stage on its own.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/report.h"
+#include "inventory/snapshot.h"
+
+// Display priority of a level word: "error" 0, "warning" 1, "info" 2, "ok" 3; any other word
+// sorts after "ok".
+int levelPriority(std::string_view level);
+
+// Stable sort by level priority, highest first; equal levels keep their order.
+void sortFindingsByLevel(std::vector<Finding>& findings);
+
+// The number of findings per level word, always with the four keys.
+CountsMap countFindings(const std::vector<Finding>& findings);
+
+// The verdict text for the final counts.
+std::string chooseVerdict(const CountsMap& counts, bool baseline, bool storageVisible);
+
+// The comparison stage: fixed fields, first summary counters, comparison findings and the main
+// guides. `before` may be null.
+Report analyzeV2(const Snapshot& after, const Snapshot* before);
+
+// The main manual check guides, numbered "m1", "m2", ... `before` may be null.
+std::vector<ManualCheck> BuildManualChecks(const Snapshot& s, const Snapshot* before);
+
+// The conditional guides about vacuum card resources and Telegram references ("v3_1", ...).
+std::vector<ManualCheck> extendedManualChecks(const Snapshot& s);
+
+// `name` is a folder of `s.Components` with manifest and __init__.py whose domain is `name`.
+bool isActiveCandidate(const Snapshot& s, const std::string& name);
+
+// The two general store entities whose disappearance is expected with the move.
+bool knownExpectedEntityRemoval(std::string_view id);
+
+// Rule groups of the extended analysis; each appends to `out` in its own order.
+void ruleComponentClassification(const Snapshot& after, std::vector<Finding>& out);
+void rulePriorComponents(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out);
+void ruleEntityMigration(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out);
+void ruleRepositories(const Snapshot& after, std::vector<Finding>& out);
+void ruleRepairs(const Snapshot& after, std::vector<Finding>& out);
+void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out);
+void ruleLogSignals(const Snapshot& after, std::vector<Finding>& out);
+void ruleDuplicateResources(const Snapshot& after, std::vector<Finding>& out);
+
+// The distinct texts of `list`, in ascending byte order.
+std::vector<std::string> uniqueStrings(std::vector<std::string> list);
+
+// Some element name is defined at two or more distinct URLs, and every URL of `urls` is one of
+// them.
+bool duplicateByElementURL(const std::vector<std::string>& urls,
+                           const std::map<std::string, std::vector<std::string>>& byElement);
+
+// Text helpers shared by the stages. Letter case is ASCII only.
+std::string asciiLower(std::string s);
+bool startsWith(std::string_view s, std::string_view prefix);
+bool endsWith(std::string_view s, std::string_view suffix);
+
+// A number written in decimal, for texts built by joining.
+std::string decimal(long long n);
+
+// The texts of `list` joined with `sep`.
+std::string joined(const std::vector<std::string>& list, std::string_view sep);

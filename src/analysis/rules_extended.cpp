@@ -1,0 +1,201 @@
+// Extended finding rules: component classification, prior components, entity migration,
+// repositories, repairs, YAML references and log signals.
+#include <algorithm>
+
+#include "analysis/internal.h"
+
+namespace {
+
+// Cap on the places listed in the detail of the notify reference finding.
+constexpr std::size_t kMaxReferenceExamples = 35;
+
+// TODO(analysis): replace with the store repository matcher of the inventory area once it is on
+// main; this copy follows the same rule.
+bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs) {
+  for (const Repair& repair : repairs) {
+    if (repair.Domain != "marketplace" && repair.Domain != "hacs") continue;
+    const std::string issue = asciiLower(repair.ID);
+    if (!r.FullName.empty() && issue.find(asciiLower(r.FullName)) != std::string::npos) {
+      return true;
+    }
+    if (r.ID.empty()) continue;
+    if (!startsWith(issue, "removed_") && !startsWith(issue, "repository_removed_")) continue;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (auto at = issue.find(r.ID); at != std::string::npos; at = issue.find(r.ID, at + 1)) {
+      const std::size_t end = at + r.ID.size();
+      const bool before = at == 0 || !isDigit(issue[at - 1]);
+      const bool after = end == issue.size() || !isDigit(issue[end]);
+      if (before && after) return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool isActiveCandidate(const Snapshot& s, const std::string& name) {
+  auto it = s.Components.find(name);
+  return it != s.Components.end() && it->second.Manifest && it->second.Init &&
+         it->second.Domain == name;
+}
+
+bool knownExpectedEntityRemoval(std::string_view id) {
+  const std::string lower = asciiLower(std::string(id));
+  return lower == "update.hacs_update" || lower == "switch.hacs_pre_release";
+}
+
+// Texts stay whole on one line each, so a search for a sentence finds the line that makes it.
+// clang-format off
+
+void ruleComponentClassification(const Snapshot& after, std::vector<Finding>& out) {
+  // std::map keeps its keys in ascending byte order.
+  for (const auto& [name, c] : after.Components) {
+    if (name == "hacs") continue;
+    const std::string& cls = c.Classification;
+    if (cls == "requiere_revision") {
+      out.push_back({kLevelWarning, "COMPONENT_STRUCTURE_UNCLEAR", "Revisar estructura: " + name,
+                     "Los archivos de la carpeta no coinciden claramente con una integración activa.",
+                     "Comprobar su manifest, origen y uso antes de editar."});
+    } else if (cls == "incompleto_con_entrada_configurada") {
+      out.push_back({kLevelWarning, "COMPONENT_CONFIGURED_INCOMPLETE", "Integración configurada con archivos incompletos: " + name,
+                     "Hay una entrada configurada pero faltan archivos básicos válidos de la integración.",
+                     "Revisar Integraciones y Registros; no borrar la carpeta sin diagnóstico."});
+    } else if (cls == "residuo_o_deshabilitado" || cls == "carpeta_no_identificada_como_integracion") {
+      out.push_back({kLevelInfo, "NON_INTEGRATION_FOLDER", "Carpeta no identificada como integración activa: " + name,
+                     "Clasificación: " + cls + ". Su presencia no demuestra una integración averiada.",
+                     "Verificar procedencia y dependencias; no eliminar automáticamente."});
+    }
+  }
+}
+
+void rulePriorComponents(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out) {
+  for (const auto& [name, c] : before.Components) {
+    if (name == "hacs" || after.Components.count(name) != 0) continue;
+    if (isActiveCandidate(before, name)) {
+      out.push_back({kLevelWarning, "PRIOR_ACTIVE_COMPONENT_MISSING", "Integración que estaba antes y ya no aparece: " + name,
+                     "El inventario anterior contenía una integración con estructura válida. Ahora no se localiza su carpeta; aún no está demostrado que sus funciones hayan fallado.",
+                     "Revisar integración, entidades, registros y posible cambio intencional antes de reinstalar."});
+    } else {
+      out.push_back({kLevelInfo, "PRIOR_RESIDUE_DISAPPEARED", "Carpeta antigua desaparecida: " + name,
+                     "La carpeta anterior no cumplía los requisitos mínimos de integración; podría ser un resto de instalación.",
+                     "No considerarla avería sin encontrar dependencias activas."});
+    }
+  }
+}
+
+void ruleEntityMigration(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out) {
+  // When several current entities share a fingerprint, the first id in ascending order is kept.
+  std::map<std::string, std::string> byFingerprint;
+  for (const auto& [id, e] : after.Entities) {
+    if (!e.UniqueFingerprint.empty()) byFingerprint.emplace(e.UniqueFingerprint, id);
+  }
+  // Before-entities are visited in ascending id order, so the report is reproducible.
+  for (const auto& [id, e] : before.Entities) {
+    if (e.Platform != "hacs" && e.Platform != "marketplace") continue;
+    if (after.Entities.count(id) != 0) continue;
+    auto match = e.UniqueFingerprint.empty() ? byFingerprint.end() : byFingerprint.find(e.UniqueFingerprint);
+    if (knownExpectedEntityRemoval(id)) {
+      out.push_back({kLevelInfo, "EXPECTED_HACS_ENTITY_REMOVED", "Entidad heredada retirada como parte del cambio: " + id,
+                     "Es una entidad general de HACS cuya desaparición es esperable con Marketplace.",
+                     "No intentar recuperarla sin comprobar primero que la función equivalente existe."});
+    } else if (match != byFingerprint.end() && !match->second.empty()) {
+      out.push_back({kLevelInfo, "ENTITY_RENAMED_MATCH", "Posible cambio de identificador: " + id,
+                     "La huella de identidad coincide con " + match->second + ".",
+                     "Revisar automatizaciones que utilicen el identificador anterior."});
+    } else {
+      out.push_back({kLevelWarning, "ENTITY_MIGRATION_UNCERTAIN", "Identificador anterior no localizado: " + id,
+                     "No es posible afirmar si ha cambiado de nombre, ha sido retirado voluntariamente o ha perdido funcionalidad.",
+                     "Buscar la actualización por el nombre del repositorio dentro de Marketplace."});
+    }
+  }
+}
+
+void ruleRepositories(const Snapshot& after, std::vector<Finding>& out) {
+  if (after.Repositories.empty()) {
+    out.push_back({kLevelInfo, "REPOSITORY_NAMES_UNAVAILABLE", "Repositorios: identidad no verificable en almacenamiento",
+                   "No se han encontrado metadatos de repositorios con nombres o identificadores reconocibles en los archivos accesibles; no se inventan nombres a partir de números.",
+                   "Abre Marketplace → repositorios instalados y retirados. Contrasta sus nombres y actualizaciones manualmente."});
+    return;
+  }
+  for (const Repository& r : after.Repositories) {
+    if (!r.Removed) continue;
+    const std::string label = r.FullName.empty() ? "ID " + r.ID : r.FullName;
+    out.push_back({kLevelWarning, "REPOSITORY_MARKED_REMOVED", "Repositorio señalado como retirado: " + label,
+                   "Indicio de retirada en registros locales: " + r.Origin + ". Puede ser histórico o estar ignorado; no demuestra que el código haya dejado de funcionar.",
+                   "Abrir Marketplace, revisar la ficha de este repositorio y las alternativas antes de desinstalar."});
+  }
+}
+
+void ruleRepairs(const Snapshot& after, std::vector<Finding>& out) {
+  if (after.Repairs.empty()) return;
+  long long unmatched = 0;
+  for (const Repair& repair : after.Repairs) {
+    if (repair.Domain != "marketplace") continue;
+    const std::vector<Repair> one{repair};
+    const bool matched = std::any_of(after.Repositories.begin(), after.Repositories.end(), [&](const Repository& r) {
+      return r.Removed && repositoryInRepairs(r, one);
+    });
+    if (!matched) ++unmatched;
+  }
+  const auto n = static_cast<long long>(after.Repairs.size());
+  out.push_back({kLevelInfo, "REPAIRS_STORED_NOT_LIVE", "Registro de reparaciones: solo contexto",
+                 "Existen " + decimal(n) + " registros persistentes accesibles. No son necesariamente reparaciones vigentes ni coinciden con el contador de la interfaz; pueden incluir avisos ignorados o históricos.",
+                 "Consulta en Home Assistant → Ajustes → Sistema → Reparaciones los avisos realmente pendientes."});
+  if (unmatched > 0) {
+    out.push_back({kLevelWarning, "MARKETPLACE_REPAIRS_REVIEW", "Marketplace: " + decimal(unmatched) + " referencias sin identificar",
+                   "El fichero local incluye referencias adicionales que no se han podido relacionar con un repositorio concreto.",
+                   "Comprueba las reparaciones visibles antes de actuar."});
+  }
+}
+
+void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out) {
+  std::vector<const CodeReference*> notify, legacy, templates;
+  for (const CodeReference& ref : after.References) {
+    if (ref.Kind == "notify.telegram") notify.push_back(&ref);
+    else if (ref.Kind == "plataforma notify telegram heredada") legacy.push_back(&ref);
+    else if (ref.Kind == "plantilla integration_entities('hacs')") templates.push_back(&ref);
+  }
+  if (!notify.empty()) {
+    std::vector<std::string> examples;
+    for (std::size_t i = 0; i < notify.size() && i < kMaxReferenceExamples; ++i) {
+      examples.push_back(notify[i]->File + ":" + decimal(notify[i]->Line));
+    }
+    const auto n = static_cast<long long>(notify.size());
+    out.push_back({kLevelWarning, "TELEGRAM_OBSOLETE_NOTIFY", "Referencias a notify.telegram por revisar",
+                   "Se han detectado " + decimal(n) + " referencias al servicio antiguo en los YAML accesibles. Ejemplos: " + joined(examples, ", ") + ".",
+                   "Identificar destinatarios y formatos de cada aviso, migrar a la acción actual de Telegram bot y probar mensajes representativos. No reemplazar masivamente ni compartir tokens."});
+  }
+  if (!legacy.empty()) {
+    const auto n = static_cast<long long>(legacy.size());
+    out.push_back({kLevelWarning, "TELEGRAM_LEGACY_PLATFORM", "Configuración YAML antigua de Telegram",
+                   "Se han localizado " + decimal(n) + " posibles definiciones 'platform: telegram'.",
+                   "Verificar la reparación en Home Assistant y migrar solo cuando la nueva entidad esté probada."});
+  }
+  if (!templates.empty()) {
+    const auto n = static_cast<long long>(templates.size());
+    out.push_back({kLevelWarning, "HACS_TEMPLATE_REFERENCES", "Plantillas que hacen referencia a HACS",
+                   "Se han encontrado " + decimal(n) + " referencias a integration_entities('hacs').",
+                   "Evaluar cambio a marketplace cuando la plantilla realmente dependa de esa integración."});
+  }
+}
+
+void ruleLogSignals(const Snapshot& after, std::vector<Finding>& out) {
+  for (const RuntimeSignal& signal : after.RuntimeSignals) {
+    const std::string count = decimal(signal.Count);
+    if (signal.Code == "AIRZONE_CLOUD_STATUS_FAILURE") {
+      out.push_back({kLevelWarning, "RUNTIME_AIRZONE_FAILURE", "Errores de Airzone detectados",
+                     "Se encontraron " + count + " mensajes de error de Airzone Cloud en el registro accesible. No se puede atribuir a Marketplace sin más pruebas.",
+                     "Investigar conectividad y trazas de climatización por separado."});
+    } else if (signal.Code == "TELEGRAM_ACTION_NOT_FOUND") {
+      out.push_back({kLevelError, "RUNTIME_TELEGRAM_FAILURE", "Fallo de ejecución de Telegram en registro",
+                     "Hay " + count + " coincidencias de la acción inexistente notify.telegram en home-assistant.log.",
+                     "Revisar trazas de automatización y reparar antes de depender de esas notificaciones."});
+    } else if (signal.Code == "VACUUM_DUPLICATE_ELEMENT") {
+      out.push_back({kLevelError, "RUNTIME_VACUUM_DUPLICATE", "Tarjeta vacuum-card: registro duplicado detectado",
+                     "Se encontraron " + count + " errores de registro duplicado en los logs accesibles.",
+                     "Comprobar recursos duplicados y paneles; conservar respaldo antes de eliminar cualquier referencia."});
+    }
+  }
+}
+
+// clang-format on

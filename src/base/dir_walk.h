@@ -1,0 +1,56 @@
+// Listing folders and walking folder trees without ever following a link, and the lexical path
+// clean applied to folder texts the user gives.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kind of an entry, taken from the entry itself: a link is a Link whatever it points to.
+enum class EntryKind { Directory, File, Link, Other };
+
+// One entry of a folder. Any kind but Directory counts as a file when names are listed.
+struct DirEntry {
+  std::string Name; // UTF-8
+  EntryKind Kind = EntryKind::Other;
+};
+
+// The entries of the folder `dir` (a UTF-8 path; a link given as `dir` itself is opened like any
+// folder path), in ascending byte order of their names. Nothing when the folder cannot be listed.
+// An entry whose kind cannot be examined is reported as Other.
+std::optional<std::vector<DirEntry>> ListDir(const std::string& dir);
+
+// One entry met by WalkTree.
+struct WalkEntry {
+  std::string Path;      // full UTF-8 path with the platform's separators
+  std::string Rel;       // path relative to the start folder, with '/'
+  std::string_view Name; // the last element of Path
+  EntryKind Kind = EntryKind::Other;
+};
+
+// What the walk does after a visit.
+enum class WalkStep {
+  Continue, // go on; a Directory entry is descended into
+  SkipDir,  // do not descend into this entry (same as Continue for a non-directory)
+  Stop,     // end the walk now
+};
+
+using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
+
+// Walks the tree under `start` depth first, visiting the entries of each directory in ascending
+// byte order of their names; a directory is visited before its contents. The start folder itself
+// is not visited. Links are never followed: a link is visited as an entry but never entered, and
+// a start folder that is a link (or not a directory) contributes nothing. A directory that cannot
+// be read is visited but contributes no entries; the walk goes on. Hidden names are not skipped.
+void WalkTree(const std::string& start, const WalkVisitor& visit);
+
+// Lexical clean of a folder text: ASCII white space trimmed at both ends, then duplicate
+// separators, "." elements, resolvable ".." elements and a trailing separator removed. With
+// `windows`, '/' becomes '\' and a drive letter or UNC volume is kept as the path's root. An empty
+// result is ".".
+std::string CleanPathText(std::string_view text, bool windows);
+
+// CleanPathText with the rules of the platform the program runs on.
+std::string CleanPath(std::string_view text);

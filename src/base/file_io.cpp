@@ -1,0 +1,79 @@
+// Bounded whole-file, tail and chunked reads on top of the platform's InputFile.
+#include "base/file_io.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+Error tooLarge() {
+  return MakeError(ErrKind::TooLarge, "el archivo supera el tamaño permitido");
+}
+
+// Reads from the current position until end of file or until more than `limit` bytes arrived.
+// Returns the TooLarge error in the second case.
+Error readUpTo(InputFile& f, std::uint64_t limit, std::string& out) {
+  std::array<char, kChunkBytes> buf;
+  while (true) {
+    const std::uint64_t room = limit + 1 - out.size();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, buf.size()));
+    auto [got, err] = f.read(buf.data(), want);
+    if (Failed(err)) return err;
+    if (got == 0) return {};
+    out.append(buf.data(), got);
+    if (out.size() > limit) return tooLarge();
+  }
+}
+
+} // namespace
+
+Result<std::string> ReadFileBounded(const std::string& path, std::uint64_t limit) {
+  auto [f, err] = OpenRegularFile(path);
+  if (Failed(err)) return {{}, err};
+  auto [size, sizeErr] = f.size();
+  if (Failed(sizeErr)) return {{}, sizeErr};
+  if (size > limit) return {{}, tooLarge()};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size));
+  if (Error e = readUpTo(f, limit, out); Failed(e)) return {{}, e};
+  return {std::move(out), {}};
+}
+
+Result<std::string> ReadFileTail(const std::string& path, std::uint64_t n) {
+  auto [f, err] = OpenRegularFile(path);
+  if (Failed(err)) return {{}, err};
+  auto [size, sizeErr] = f.size();
+  if (Failed(sizeErr)) return {{}, sizeErr};
+  if (size > n) {
+    if (Error e = f.seek(size - n); Failed(e)) return {{}, e};
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::min(size, n)));
+  // A file that grows meanwhile is cut at n bytes: the tail asked for is never exceeded.
+  if (Error e = readUpTo(f, n, out); Failed(e) && e.Kind != ErrKind::TooLarge) return {{}, e};
+  if (out.size() > n) out.resize(static_cast<std::size_t>(n));
+  return {std::move(out), {}};
+}
+
+Error ReadFileChunks(const std::string& path, std::uint64_t limit,
+                     const std::function<bool(std::string_view)>& chunk) {
+  auto [f, err] = OpenRegularFile(path);
+  if (Failed(err)) return err;
+  auto [size, sizeErr] = f.size();
+  if (Failed(sizeErr)) return sizeErr;
+  if (size > limit) return tooLarge();
+  std::array<char, kChunkBytes> buf;
+  std::uint64_t total = 0;
+  while (true) {
+    const std::uint64_t room = limit + 1 - total;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, buf.size()));
+    auto [got, readErr] = f.read(buf.data(), want);
+    if (Failed(readErr)) return readErr;
+    if (got == 0) return {};
+    total += got;
+    if (total > limit) return tooLarge();
+    if (!chunk(std::string_view(buf.data(), got))) return {};
+  }
+}

@@ -1,0 +1,60 @@
+// Reading regular files under a size bound, and creating new files. Opening never blocks on a
+// FIFO or a device: anything but a regular file is refused before a byte is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+// An open regular file, read from its current position. Move-only; closed when destroyed (a
+// failure to close is ignored, since nothing was written).
+class InputFile {
+public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool isOpen() const;
+  // The size of the open file, in bytes (System error on failure).
+  Result<std::uint64_t> size() const;
+  // Moves the read position to `offset` bytes from the start.
+  Error seek(std::uint64_t offset);
+  // Reads up to `n` bytes into `buf`; 0 bytes means end of file.
+  Result<std::size_t> read(char* buf, std::size_t n);
+  void close();
+
+private:
+  friend Result<InputFile> OpenRegularFile(const std::string& path);
+  std::intptr_t handle_ = -1; // file descriptor or HANDLE; -1 when closed
+};
+
+// Opens `path` (UTF-8; links followed) for reading. Fails with ErrKind::System when it cannot be
+// opened or is not a regular file (folder, FIFO, socket, device).
+Result<InputFile> OpenRegularFile(const std::string& path);
+
+// The whole file, when it holds at most `limit` bytes. The size is checked on the open file before
+// anything is read (ErrKind::TooLarge, nothing read) and again by reading at most limit + 1 bytes,
+// so a file that grows while it is read is refused too (ErrKind::TooLarge). Other failures are
+// ErrKind::System.
+Result<std::string> ReadFileBounded(const std::string& path, std::uint64_t limit);
+
+// The last `n` bytes of the file (the whole file when it is shorter). ErrKind::System on failure.
+Result<std::string> ReadFileTail(const std::string& path, std::uint64_t n);
+
+// Streams the file in chunks to `chunk`, which returns false to stop early. The size is checked
+// before reading and at most `limit` + 1 bytes are read: more than `limit` is ErrKind::TooLarge
+// (some chunks may have been delivered by then). Other failures are ErrKind::System.
+Error ReadFileChunks(const std::string& path, std::uint64_t limit,
+                     const std::function<bool(std::string_view)>& chunk);
+
+// Creates a new file at `path` (UTF-8) with owner read and write permission and writes `data`.
+// Fails with ErrKind::Exists when anything is at the path (left untouched), ErrKind::System on
+// other failures. A file that fails while being written stays on disk with what was written.
+Error CreateNewFile(const std::string& path, std::string_view data);

@@ -1,0 +1,127 @@
+// POSIX side of the file reader and the create-new writer.
+// Only POSIX calls and the making of their error texts live here; no rule is decided in this file.
+#include "base/file_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+Error systemError(std::string_view what, int code) {
+  std::string text(what);
+  text.append(": ").append(std::generic_category().message(code));
+  return MakeError(ErrKind::System, std::move(text));
+}
+
+int fdOf(std::intptr_t h) {
+  return static_cast<int>(h);
+}
+
+// Closes a descriptor on every path out of the function that owns it.
+struct FdGuard {
+  int fd;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    const int out = fd;
+    fd = -1;
+    return out;
+  }
+};
+
+} // namespace
+
+InputFile::~InputFile() {
+  close();
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+bool InputFile::isOpen() const {
+  return handle_ >= 0;
+}
+
+void InputFile::close() {
+  if (handle_ >= 0) ::close(fdOf(handle_));
+  handle_ = -1;
+}
+
+Result<std::uint64_t> InputFile::size() const {
+  struct stat st {};
+  if (::fstat(fdOf(handle_), &st) != 0) {
+    return {0, systemError("no se puede consultar el tamaño del archivo", errno)};
+  }
+  return {static_cast<std::uint64_t>(st.st_size), {}};
+}
+
+Error InputFile::seek(std::uint64_t offset) {
+  if (::lseek(fdOf(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return systemError("no se puede situar la lectura en el archivo", errno);
+  }
+  return {};
+}
+
+Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
+  while (true) {
+    const ssize_t got = ::read(fdOf(handle_), buf, n);
+    if (got >= 0) return {static_cast<std::size_t>(got), {}};
+    if (errno != EINTR) return {0, systemError("no se puede leer el archivo", errno)};
+  }
+}
+
+Result<InputFile> OpenRegularFile(const std::string& path) {
+  // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is cleared once the descriptor
+  // is known to be a regular file.
+  FdGuard guard{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (guard.fd < 0) return {{}, systemError("no se puede abrir el archivo", errno)};
+  struct stat st {};
+  if (::fstat(guard.fd, &st) != 0) {
+    return {{}, systemError("no se puede examinar el archivo", errno)};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return {{},
+            MakeError(ErrKind::System, "no se puede abrir el archivo: no es un archivo normal")};
+  }
+  const int flags = ::fcntl(guard.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(guard.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return {{}, systemError("no se puede preparar la lectura del archivo", errno)};
+  }
+  InputFile f;
+  f.handle_ = guard.release();
+  return {std::move(f), {}};
+}
+
+Error CreateNewFile(const std::string& path, std::string_view data) {
+  FdGuard guard{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600)};
+  if (guard.fd < 0) {
+    const int code = errno;
+    Error e = systemError("no se puede crear el archivo", code);
+    if (code == EEXIST) e.Kind = ErrKind::Exists;
+    return e;
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(guard.fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return systemError("no se puede escribir el archivo", errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}

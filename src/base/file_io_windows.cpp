@@ -1,0 +1,133 @@
+// Windows side of the file reader and the create-new writer.
+// Only Win32 calls and their UTF-8/UTF-16 conversion live here; no rule is decided in this file.
+#include "base/file_io.h"
+
+#include <windows.h>
+
+#include "base/utf8.h"
+#include "base/win_error.h"
+
+namespace {
+
+Error systemError(std::string_view what, DWORD code) {
+  std::string text(what);
+  text.append(": ").append(WindowsErrorText(code));
+  return MakeError(ErrKind::System, std::move(text));
+}
+
+HANDLE handleOf(std::intptr_t h) {
+  return reinterpret_cast<HANDLE>(h);
+}
+
+// Closes a handle on every path out of the function that owns it.
+struct HandleGuard {
+  HANDLE h;
+  ~HandleGuard() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  HANDLE release() {
+    HANDLE out = h;
+    h = INVALID_HANDLE_VALUE;
+    return out;
+  }
+};
+
+} // namespace
+
+InputFile::~InputFile() {
+  close();
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+bool InputFile::isOpen() const {
+  return handle_ != -1;
+}
+
+void InputFile::close() {
+  if (handle_ != -1) CloseHandle(handleOf(handle_));
+  handle_ = -1;
+}
+
+Result<std::uint64_t> InputFile::size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handleOf(handle_), &size)) {
+    return {0, systemError("no se puede consultar el tamaño del archivo", GetLastError())};
+  }
+  return {static_cast<std::uint64_t>(size.QuadPart), {}};
+}
+
+Error InputFile::seek(std::uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handleOf(handle_), to, /*newPosition=*/nullptr, FILE_BEGIN)) {
+    return systemError("no se puede situar la lectura en el archivo", GetLastError());
+  }
+  return {};
+}
+
+Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
+  // InputFile takes a 32-bit count; callers read in chunks far below that.
+  const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+  DWORD got = 0;
+  if (!::ReadFile(handleOf(handle_), buf, want, &got, /*overlapped=*/nullptr)) {
+    return {0, systemError("no se puede leer el archivo", GetLastError())};
+  }
+  return {static_cast<std::size_t>(got), {}};
+}
+
+Result<InputFile> OpenRegularFile(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  // Backup semantics let a folder open too, so that it is refused by the checks below with the
+  // same message as any other non-file; other programs may keep writing, renaming or deleting.
+  HandleGuard guard{CreateFileW(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      /*security=*/nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+      /*template=*/nullptr)};
+  if (guard.h == INVALID_HANDLE_VALUE) {
+    return {{}, systemError("no se puede abrir el archivo", GetLastError())};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(guard.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(guard.h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {{},
+            MakeError(ErrKind::System, "no se puede abrir el archivo: no es un archivo normal")};
+  }
+  InputFile f;
+  f.handle_ = reinterpret_cast<std::intptr_t>(guard.release());
+  return {std::move(f), {}};
+}
+
+Error CreateNewFile(const std::string& path, std::string_view data) {
+  const std::wstring wide = WideFromUtf8(path);
+  HandleGuard guard{CreateFileW(wide.c_str(), GENERIC_WRITE, /*share=*/0, /*security=*/nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, /*template=*/nullptr)};
+  if (guard.h == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    Error e = systemError("no se puede crear el archivo", code);
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) e.Kind = ErrKind::Exists;
+    return e;
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const std::size_t left = data.size() - done;
+    const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD wrote = 0;
+    if (!WriteFile(guard.h, data.data() + done, want, &wrote, /*overlapped=*/nullptr)) {
+      return systemError("no se puede escribir el archivo", GetLastError());
+    }
+    done += wrote;
+  }
+  return {};
+}

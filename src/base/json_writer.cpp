@@ -1,0 +1,146 @@
+// The fixed-layout JSON writer and its string escaping.
+#include "base/json_writer.h"
+
+#include "base/utf8.h"
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+} // namespace
+
+void AppendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = Utf8SequenceLength(s, i);
+    if (len == 0) {
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
+    if (len == 1) {
+      switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\b':
+        out.append("\\b");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      case '<':
+        out.append("\\u003c");
+        break;
+      case '>':
+        out.append("\\u003e");
+        break;
+      case '&':
+        out.append("\\u0026");
+        break;
+      default:
+        if (c < 0x20) {
+          out.append("\\u00");
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0x0F]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+      }
+    } else if (len == 3 && s.substr(i, 3) == "\xE2\x80\xA8") {
+      out.append("\\u2028");
+    } else if (len == 3 && s.substr(i, 3) == "\xE2\x80\xA9") {
+      out.append("\\u2029");
+    } else {
+      out.append(s.substr(i, len));
+    }
+    i += len;
+  }
+  out.push_back('"');
+}
+
+void JsonWriter::newLine() {
+  out_.push_back('\n');
+  out_.append(levels_.size() * 2, ' ');
+}
+
+void JsonWriter::beginValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  Level& level = levels_.back();
+  if (level.count++ > 0) out_.push_back(',');
+  newLine();
+}
+
+void JsonWriter::key(std::string_view name) {
+  Level& level = levels_.back();
+  if (level.count++ > 0) out_.push_back(',');
+  newLine();
+  AppendJsonString(out_, name);
+  out_.append(": ");
+  afterKey_ = true;
+}
+
+void JsonWriter::beginObject() {
+  beginValue();
+  out_.push_back('{');
+  levels_.push_back({true, 0});
+}
+
+void JsonWriter::beginArray() {
+  beginValue();
+  out_.push_back('[');
+  levels_.push_back({false, 0});
+}
+
+void JsonWriter::endObject() {
+  const bool empty = levels_.back().count == 0;
+  levels_.pop_back();
+  if (!empty) newLine();
+  out_.push_back('}');
+}
+
+void JsonWriter::endArray() {
+  const bool empty = levels_.back().count == 0;
+  levels_.pop_back();
+  if (!empty) newLine();
+  out_.push_back(']');
+}
+
+void JsonWriter::string(std::string_view value) {
+  beginValue();
+  AppendJsonString(out_, value);
+}
+
+void JsonWriter::integer(std::int64_t value) {
+  beginValue();
+  out_.append(std::to_string(value));
+}
+
+void JsonWriter::boolean(bool value) {
+  beginValue();
+  out_.append(value ? "true" : "false");
+}
+
+std::string JsonWriter::finish() {
+  out_.push_back('\n');
+  return std::move(out_);
+}

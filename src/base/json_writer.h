@@ -1,0 +1,48 @@
+// A JSON text writer with a fixed, byte-exact layout: two spaces per level, "key": value, empty
+// containers as {} or [] on their key's line, and escaping that keeps the text safe to embed in
+// HTML (\u003c, \u003e, \u0026, \u2028, \u2029). Invalid UTF-8 bytes become U+FFFD.
+//
+// Example:
+//   JsonWriter w;
+//   w.beginObject();
+//   w.key("a"); w.integer(1);
+//   w.key("b"); w.beginArray(); w.endArray();
+//   w.endObject();
+//   std::string text = w.finish();   // "{\n  \"a\": 1,\n  \"b\": []\n}\n"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Appends `s` to `out` as a quoted JSON string with the writer's escaping.
+void AppendJsonString(std::string& out, std::string_view s);
+
+class JsonWriter {
+public:
+  void beginObject();
+  void endObject();
+  void beginArray();
+  void endArray();
+  // The name of the next member; must be followed by exactly one value.
+  void key(std::string_view name);
+  void string(std::string_view value);
+  void integer(std::int64_t value);
+  void boolean(bool value);
+  // The text written so far followed by one line feed. Call once, after the outermost value.
+  std::string finish();
+
+private:
+  struct Level {
+    bool object = false;
+    std::size_t count = 0;
+  };
+  // Starts a new value: in an array a new element line; after key() nothing more.
+  void beginValue();
+  void newLine();
+
+  std::string out_;
+  std::vector<Level> levels_;
+  bool afterKey_ = false;
+};

@@ -1,0 +1,7 @@
+// Shared by the platform SHA-256 files: the hexadecimal form of a raw digest.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+std::string DigestHex(const unsigned char* digest, std::size_t n);

@@ -1,0 +1,52 @@
+// Formatting of the current time for inventories, reports and file names.
+#include "base/time_stamp.h"
+
+#include <cstdio>
+
+namespace {
+
+// The thread-safe conversions have different names on Windows and POSIX.
+bool toUtc(std::time_t t, std::tm& out) {
+#ifdef _WIN32
+  return gmtime_s(&out, &t) == 0;
+#else
+  return gmtime_r(&t, &out) != nullptr;
+#endif
+}
+
+bool toLocal(std::time_t t, std::tm& out) {
+#ifdef _WIN32
+  return localtime_s(&out, &t) == 0;
+#else
+  return localtime_r(&t, &out) != nullptr;
+#endif
+}
+
+std::string format(const std::tm& tm, const char* pattern) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof(buf), pattern, tm.tm_year + 1900, tm.tm_mon + 1,
+                              tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+} // namespace
+
+std::string FormatUtcRfc3339(std::time_t t) {
+  std::tm tm{};
+  if (!toUtc(t, tm)) return "1970-01-01T00:00:00Z";
+  return format(tm, "%04d-%02d-%02dT%02d:%02d:%02dZ");
+}
+
+std::string FormatLocalFileStamp(std::time_t t) {
+  std::tm tm{};
+  if (!toLocal(t, tm)) return "19700101_000000";
+  return format(tm, "%04d%02d%02d_%02d%02d%02d");
+}
+
+std::string NowUtcRfc3339() {
+  return FormatUtcRfc3339(std::time(nullptr));
+}
+
+std::string NowLocalFileStamp() {
+  return FormatLocalFileStamp(std::time(nullptr));
+}

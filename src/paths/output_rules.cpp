@@ -1,0 +1,115 @@
+// Where output may be written: never into the configuration folder (under any of its names),
+// never over an existing file, and only on a fixed local disk.
+#include "paths/output_rules.h"
+
+#include <string_view>
+
+#include "paths/output_rules_internal.h"
+#include "paths/windows_path.h"
+
+namespace {
+
+bool beginsWithTwoBackslashes(std::string_view p) {
+  return p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
+}
+
+Result<std::string> absolutePath(const std::string& p, const PathPlatform& platform) {
+  Result<std::string> abs = platform.AbsolutePath(p);
+  if (Failed(abs.Err)) return abs;
+  return {winpath::clean(abs.Value), {}};
+}
+
+Error refusal(const char* text) {
+  return MakeError(ErrKind::Refused, text);
+}
+
+} // namespace
+
+Result<std::string> resolvedDirectory(const std::string& p, const PathPlatform& platform) {
+  const Result<std::string> abs = absolutePath(p, platform);
+  if (Failed(abs.Err)) return abs;
+  const FinalPathAnswer final = platform.FinalPath(abs.Value);
+  switch (final.Failure) {
+  case FinalPathFailure::None:
+    break;
+  case FinalPathFailure::Open:
+    return {{}, final.Err};
+  case FinalPathFailure::Resolve:
+  default:
+    return {{}, MakeError(ErrKind::System, "no se puede resolver la ruta: " + final.Err.Message)};
+  }
+  return {winpath::clean(winpath::fromFinalPathForm(final.Path)), {}};
+}
+
+bool localUNC(const std::string& p, const PathPlatform& platform) {
+  if (!beginsWithTwoBackslashes(p)) return false;
+  const std::string_view rest = std::string_view(p).substr(2);
+  const std::size_t cut = rest.find('\\');
+  if (cut == std::string_view::npos) return true; // no share part
+  const std::string server = winpath::lowerAscii(rest.substr(0, cut));
+
+  const Result<std::string> host = platform.HostName();
+  if (Failed(host.Err)) return true;
+  if (server == "localhost" || server == "127.0.0.1" || server == "::1" ||
+      winpath::equalFoldAscii(server, host.Value))
+    return true;
+  // Any other name might be this computer under an alias; only an address can prove otherwise.
+  const std::optional<IpAddress> ip = parseIp(server);
+  if (!ip) return true;
+  const Result<std::vector<IpAddress>> local = platform.LocalAddresses();
+  if (Failed(local.Err)) return true;
+  // The unspecified address reaches this computer when it is connected to.
+  if (isLoopback(*ip) || isUnspecified(*ip)) return true;
+  for (const IpAddress& mine : local.Value)
+    if (mine == *ip) return true;
+  return false;
+}
+
+Error checkOutputOutsideConfig(const std::string& out, const std::string& config,
+                               const PathPlatform& platform) {
+  const Result<std::string> outAbs = absolutePath(out, platform);
+  if (Failed(outAbs.Err)) return outAbs.Err;
+
+  // The existing-file answer comes before any resolution, so it holds even when the
+  // configuration folder is gone.
+  const PresenceAnswer presence = platform.Presence(outAbs.Value);
+  if (presence.State == PresenceState::Exists)
+    return refusal("el archivo ya existe; elige otro nombre");
+  if (presence.State == PresenceState::Failed)
+    return Wrap("no se puede verificar el destino", presence.Err);
+
+  const Result<std::string> root = resolvedDirectory(config, platform);
+  if (Failed(root.Err)) return Wrap("no se puede verificar la configuración", root.Err);
+  const Result<std::string> parent = resolvedDirectory(winpath::dir(outAbs.Value), platform);
+  if (Failed(parent.Err)) return Wrap("no se puede verificar el destino", parent.Err);
+
+  // Checked after resolution, so a mapped network drive counts as the share it is.
+  if (beginsWithTwoBackslashes(parent.Value))
+    return refusal("solo se admiten carpetas de salida locales");
+  const std::string_view volume = winpath::volumeName(parent.Value);
+  if (volume.size() != 2 || volume[1] != ':')
+    return refusal("no se pudo verificar el disco local de salida");
+  const Result<unsigned> driveType = platform.DriveType(std::string(volume) + "\\", parent.Value);
+  if (Failed(driveType.Err)) return driveType.Err;
+  if (driveType.Value != kDriveFixed)
+    return refusal("solo se admiten discos locales fijos para guardar resultados");
+
+  // A share this computer might serve could be the very folder the output lands in, under
+  // another name.
+  // clang-format off
+  if (localUNC(root.Value, platform))
+    return refusal("no se puede verificar si el servidor compartido es local o ambiguo; usa una dirección IP verificable");
+  // clang-format on
+  if (beginsWithTwoBackslashes(root.Value)) return {}; // a proven remote share; output is local
+
+  const Result<std::string> relative = winpath::rel(root.Value, parent.Value);
+  if (Failed(relative.Err)) return {}; // another drive letter
+  const std::string& r = relative.Value;
+  const bool above = r == ".." || r.rfind("..\\", 0) == 0; // "..old" is a folder inside
+  if (!above) return refusal("guarda el resultado fuera de la configuración de Home Assistant");
+  return {};
+}
+
+Error CheckOutputOutsideConfig(const std::string& out, const std::string& config) {
+  return checkOutputOutsideConfig(out, config, realPathPlatform());
+}

@@ -1,0 +1,169 @@
+// Windows path grammar: volume names, lexical cleaning, directory part, relative paths.
+#include "paths/windows_path.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace winpath {
+namespace {
+
+bool isAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lowerChar(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The elements of a path without its volume, and whether it starts at a root. Empty and "."
+// elements are dropped and ".." is resolved as far as the text allows.
+struct Elements {
+  bool Rooted = false;
+  std::vector<std::string_view> Names;
+};
+
+Elements cleanElements(std::string_view rest) {
+  Elements e;
+  e.Rooted = !rest.empty() && isSeparator(rest[0]);
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && isSeparator(rest[i]))
+      ++i;
+    std::size_t end = i;
+    while (end < rest.size() && !isSeparator(rest[end]))
+      ++end;
+    const std::string_view name = rest.substr(i, end - i);
+    i = end;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!e.Names.empty() && e.Names.back() != "..") {
+        e.Names.pop_back();
+        continue;
+      }
+      if (e.Rooted) continue; // nothing above a root
+    }
+    e.Names.push_back(name);
+  }
+  return e;
+}
+
+std::string joined(const std::vector<std::string_view>& names, std::size_t from = 0) {
+  std::string out;
+  for (std::size_t k = from; k < names.size(); ++k) {
+    if (k > from) out.push_back('\\');
+    out.append(names[k]);
+  }
+  return out;
+}
+
+std::string withBackslashes(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+bool isUncVolume(std::string_view vol) {
+  return vol.size() > 2 && isSeparator(vol[0]) && isSeparator(vol[1]);
+}
+
+} // namespace
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    c = lowerChar(c);
+  return out;
+}
+
+bool equalFoldAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (lowerChar(a[k]) != lowerChar(b[k])) return false;
+  return true;
+}
+
+std::string_view volumeName(std::string_view p) {
+  if (p.size() >= 2 && p[1] == ':' && isAsciiLetter(p[0])) return p.substr(0, 2);
+  if (p.size() < 3 || !isSeparator(p[0]) || !isSeparator(p[1]) || isSeparator(p[2])) return {};
+  std::size_t i = 2;
+  while (i < p.size() && !isSeparator(p[i]))
+    ++i; // server
+  if (i == p.size()) return p;
+  ++i;
+  while (i < p.size() && !isSeparator(p[i]))
+    ++i; // share
+  return p.substr(0, i);
+}
+
+std::string clean(std::string_view p) {
+  const std::string_view vol = volumeName(p);
+  std::string out = withBackslashes(vol);
+  const std::string_view rest = p.substr(vol.size());
+  if (rest.empty() && isUncVolume(vol)) return out;
+  const Elements e = cleanElements(rest);
+  if (e.Rooted) out.push_back('\\');
+  out.append(joined(e.Names));
+  if (!e.Rooted && e.Names.empty()) out.push_back('.');
+  return out;
+}
+
+std::string dir(std::string_view p) {
+  const std::string_view vol = volumeName(p);
+  std::size_t i = p.size();
+  while (i > vol.size() && !isSeparator(p[i - 1]))
+    --i;
+  const std::string_view rest = p.substr(vol.size(), i - vol.size());
+  const Elements e = cleanElements(rest);
+  std::string d = e.Rooted ? "\\" : "";
+  d.append(joined(e.Names));
+  if (d.empty()) {
+    if (isUncVolume(vol)) return withBackslashes(vol);
+    d = ".";
+  }
+  return withBackslashes(vol) + d;
+}
+
+Result<std::string> rel(std::string_view base, std::string_view target) {
+  const std::string b = clean(base);
+  const std::string t = clean(target);
+  const std::string_view bv = volumeName(b);
+  const std::string_view tv = volumeName(t);
+  if (!equalFoldAscii(bv, tv))
+    return {{}, MakeError(ErrKind::Other, "las rutas están en volúmenes distintos")};
+  const Elements be = cleanElements(std::string_view(b).substr(bv.size()));
+  const Elements te = cleanElements(std::string_view(t).substr(tv.size()));
+  if (be.Rooted != te.Rooted)
+    return {{},
+            MakeError(ErrKind::Other, "no se puede relacionar una ruta absoluta con una relativa")};
+  std::size_t common = 0;
+  while (common < be.Names.size() && common < te.Names.size() &&
+         equalFoldAscii(be.Names[common], te.Names[common]))
+    ++common;
+  std::string out;
+  for (std::size_t k = common; k < be.Names.size(); ++k) {
+    if (be.Names[k] == "..")
+      return {{}, MakeError(ErrKind::Other, "no se puede relacionar la ruta con su base")};
+    if (!out.empty()) out.push_back('\\');
+    out.append("..");
+  }
+  const std::string down = joined(te.Names, common);
+  if (!out.empty() && !down.empty()) out.push_back('\\');
+  out.append(down);
+  if (out.empty()) out = ".";
+  return {out, {}};
+}
+
+std::string fromFinalPathForm(std::string_view p) {
+  if (p.substr(0, 4) != "\\\\?\\") return std::string(p);
+  const std::string_view rest = p.substr(4);
+  if (rest.size() >= 4 && equalFoldAscii(rest.substr(0, 4), "UNC\\"))
+    return "\\\\" + std::string(rest.substr(4));
+  return std::string(rest);
+}
+
+} // namespace winpath

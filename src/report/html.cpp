@@ -1,0 +1,18 @@
+// Saving a report as its self-contained HTML page in a new file.
+#include "report/html.h"
+
+#include "report/page.h"
+#include "report/page_file.h"
+
+Error SaveHTML(const std::string& path, const Report& r) {
+  Result<PageFile> created = CreatePageFile(path);
+  if (Failed(created.Err)) return created.Err;
+  PageFile& file = created.Value;
+  PageWriter w([&file](std::string_view chunk) { return file.write(chunk); });
+  writePage(w, r);
+  Error written = w.finish();
+  // Everything has been handed to the system by now; a failure to close changes nothing the
+  // caller could act on, and a partly written page is left as it is.
+  file.close();
+  return written;
+}

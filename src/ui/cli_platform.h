@@ -1,0 +1,25 @@
+// The few operating-system steps of the command-line front end: terminals, the per-user data
+// folder, the local time and handing a page to the desktop. One file per platform defines them.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+enum class CliStream { In, Out, Err };
+
+// Whether the stream is attached to a terminal (console).
+bool IsTerminal(CliStream stream);
+
+// The folder that holds the application folder: LOCALAPPDATA; on systems where it is normally
+// unset, the per-user data folder ($XDG_DATA_HOME when absolute, else $HOME/.local/share).
+// Empty when none can be found.
+std::string LocalAppDataRoot();
+
+// The current local time of the computer.
+std::tm LocalTimeNow();
+
+// Hands the file at `path` to the desktop's program for it. The result follows the shell's
+// convention: above 32 when handed over; 32 or less when no display is available, nothing could
+// be started or the opener reported a failure.
+std::uintptr_t OpenWithDesktop(const std::string& path);

@@ -1,0 +1,58 @@
+// Comparison, printing and selection helpers for report records in the analysis tests.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis/report.h"
+
+inline bool operator==(const Finding& a, const Finding& b) {
+  return a.Level == b.Level && a.Code == b.Code && a.Title == b.Title && a.Detail == b.Detail &&
+         a.Action == b.Action;
+}
+
+inline bool operator==(const ManualCheck& a, const ManualCheck& b) {
+  return a.ID == b.ID && a.Category == b.Category && a.Name == b.Name && a.Evidence == b.Evidence &&
+         a.Unknown == b.Unknown && a.Steps == b.Steps && a.Expected == b.Expected &&
+         a.IfFails == b.IfFails;
+}
+
+inline void PrintTo(const Finding& f, std::ostream* os) {
+  *os << "{" << f.Level << ", " << f.Code << ", \"" << f.Title << "\", \"" << f.Detail << "\", \""
+      << f.Action << "\"}";
+}
+
+inline void PrintTo(const ManualCheck& g, std::ostream* os) {
+  *os << "{" << g.ID << ", " << g.Category << ", \"" << g.Name << "\", \"" << g.Evidence << "\", \""
+      << g.Unknown << "\", [";
+  for (const std::string& s : g.Steps)
+    *os << "\"" << s << "\" ";
+  *os << "], \"" << g.Expected << "\", \"" << g.IfFails << "\"}";
+}
+
+// The codes of `findings`, in order.
+inline std::vector<std::string> codesOf(const std::vector<Finding>& findings) {
+  std::vector<std::string> codes;
+  for (const Finding& f : findings)
+    codes.push_back(f.Code);
+  return codes;
+}
+
+// The findings whose code is `code`, in order.
+inline std::vector<Finding> withCode(const std::vector<Finding>& findings,
+                                     const std::string& code) {
+  std::vector<Finding> out;
+  for (const Finding& f : findings) {
+    if (f.Code == code) out.push_back(f);
+  }
+  return out;
+}
+
+// The guide IDs and names, as "ID name", in order.
+inline std::vector<std::string> guideLabels(const std::vector<ManualCheck>& guides) {
+  std::vector<std::string> out;
+  for (const ManualCheck& g : guides)
+    out.push_back(g.ID + " " + g.Name);
+  return out;
+}

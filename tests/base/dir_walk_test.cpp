@@ -1,0 +1,162 @@
+// Folder listing, link-safe walks and the lexical path clean.
+#include "base/dir_walk.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/config_dir.h"
+
+using testing_support::ConfigDir;
+
+namespace {
+
+// Every entry the walk visits, as "rel kind" lines in visit order.
+std::vector<std::string> walkLines(const std::string& start) {
+  std::vector<std::string> lines;
+  WalkTree(start, [&](const WalkEntry& e) {
+    const char* kind = e.Kind == EntryKind::Directory ? "d"
+                       : e.Kind == EntryKind::File    ? "f"
+                       : e.Kind == EntryKind::Link    ? "l"
+                                                      : "o";
+    lines.push_back(e.Rel + " " + kind);
+    return WalkStep::Continue;
+  });
+  return lines;
+}
+
+TEST(ListDir, SortsByNameBytesAndTakesKindsFromTheEntryItself) {
+  ConfigDir d;
+  d.put("dir/b.txt", "b").put("dir/B.txt", "B").mkdirs("dir/sub");
+  const bool link = d.putLink("dir/link", d.path("dir/sub"));
+  const bool fifo = d.putFifo("dir/pipe");
+
+  const auto entries = ListDir(d.path("dir"));
+  ASSERT_TRUE(entries.has_value()) << d.listing();
+  std::vector<std::string> got;
+  for (const DirEntry& e : *entries)
+    got.push_back(e.Name + (e.Kind == EntryKind::Directory ? "/"
+                            : e.Kind == EntryKind::Link    ? "@"
+                            : e.Kind == EntryKind::Other   ? "|"
+                                                           : ""));
+  std::vector<std::string> want{"B.txt", "b.txt"};
+  if (link) want.push_back("link@");
+  if (fifo) want.push_back("pipe|");
+  want.push_back("sub/");
+  EXPECT_EQ(got, want);
+}
+
+TEST(ListDir, MissingFolderOrFileCannotBeListed) {
+  ConfigDir d;
+  d.put("file.txt", "x");
+  EXPECT_FALSE(ListDir(d.path("missing")).has_value());
+  EXPECT_FALSE(ListDir(d.path("file.txt")).has_value());
+  const auto empty = ListDir(d.root());
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->size(), 1u);
+}
+
+TEST(WalkTree, DepthFirstInByteOrderWithSlashRelativePaths) {
+  ConfigDir d;
+  d.put("t/b/z.yaml", "").put("t/b/a/deep.yaml", "").put("t/a.yaml", "").put("t/C.yaml", "");
+  d.put("t/.hidden/x", "");
+  EXPECT_EQ(walkLines(d.path("t")),
+            (std::vector<std::string>{".hidden d", ".hidden/x f", "C.yaml f", "a.yaml f", "b d",
+                                      "b/a d", "b/a/deep.yaml f", "b/z.yaml f"}))
+      << d.listing();
+}
+
+TEST(WalkTree, FullPathUsesPlatformSeparatorsAndEndsWithTheName) {
+  ConfigDir d;
+  d.put("t/sub/file.js", "");
+  std::vector<std::string> paths;
+  std::vector<std::string> names;
+  WalkTree(d.path("t"), [&](const WalkEntry& e) {
+    paths.push_back(e.Path);
+    names.emplace_back(e.Name);
+    return WalkStep::Continue;
+  });
+  EXPECT_EQ(paths, (std::vector<std::string>{d.path("t/sub"), d.path("t/sub/file.js")}));
+  EXPECT_EQ(names, (std::vector<std::string>{"sub", "file.js"}));
+}
+
+TEST(WalkTree, LinksAreVisitedButNeverEntered) {
+  ConfigDir d;
+  d.put("outside/secret.yaml", "").put("t/a.yaml", "");
+  if (!d.putLink("t/link", d.path("outside"))) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_EQ(walkLines(d.path("t")), (std::vector<std::string>{"a.yaml f", "link l"}));
+}
+
+TEST(WalkTree, StartFolderThatIsALinkOrMissingContributesNothing) {
+  ConfigDir d;
+  d.put("real/a.yaml", "").put("file.yaml", "");
+  EXPECT_TRUE(walkLines(d.path("missing")).empty());
+  EXPECT_TRUE(walkLines(d.path("file.yaml")).empty());
+  if (!d.putLink("alias", d.path("real"))) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_TRUE(walkLines(d.path("alias")).empty());
+  EXPECT_EQ(walkLines(d.path("real")).size(), 1u);
+}
+
+TEST(WalkTree, SkipDirAndStopAreHonoured) {
+  ConfigDir d;
+  d.put("t/a/inner.yaml", "").put("t/b/inner.yaml", "").put("t/c.yaml", "").put("t/d.yaml", "");
+  std::vector<std::string> seen;
+  WalkTree(d.path("t"), [&](const WalkEntry& e) {
+    seen.push_back(e.Rel);
+    if (e.Rel == "a") return WalkStep::SkipDir;
+    if (e.Rel == "c.yaml") return WalkStep::Stop;
+    return WalkStep::Continue;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "b/inner.yaml", "c.yaml"}));
+}
+
+TEST(WalkTree, UnreadableDirectoryIsSkippedAndTheWalkGoesOn) {
+  ConfigDir d;
+  d.put("t/a/hidden.yaml", "").put("t/b.yaml", "");
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string lockedText = d.path("t/a");
+  const fs::path locked(std::u8string(lockedText.begin(), lockedText.end()));
+  fs::permissions(locked, fs::perms::none, ec);
+  if (ec || ListDir(d.path("t/a")).has_value()) {
+    fs::permissions(locked, fs::perms::owner_all, ec);
+    GTEST_SKIP() << "permissions are not enforced for this user";
+  }
+  const auto lines = walkLines(d.path("t"));
+  fs::permissions(locked, fs::perms::owner_all, ec);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a d", "b.yaml f"}));
+}
+
+struct CleanCase {
+  const char* In;
+  bool Windows;
+  const char* Want;
+};
+
+TEST(CleanPathText, TrimsAndCleansLexically) {
+  const CleanCase cases[] = {
+      {"  /srv/config/ \t\n", false, "/srv/config"},
+      {"/srv//config/./www/", false, "/srv/config/www"},
+      {"/srv/config/www/../themes", false, "/srv/config/themes"},
+      {"/../srv", false, "/srv"},
+      {"../a/../../b", false, "../../b"},
+      {"a/..", false, "."},
+      {"", false, "."},
+      {"   ", false, "."},
+      {"/", false, "/"},
+      {"C:/ha/config/", true, "C:\\ha\\config"},
+      {"C:\\ha\\\\config\\.\\x\\..", true, "C:\\ha\\config"},
+      {"C:\\..\\ha", true, "C:\\ha"},
+      {"C:", true, "C:."},
+      {"\\\\nas\\config\\", true, "\\\\nas\\config\\"},
+      {"//nas/config/.storage/..", true, "\\\\nas\\config\\"},
+      {"\\\\nas\\config\\..\\..\\x", true, "\\\\nas\\config\\x"},
+      {"relative/dir/", true, "relative\\dir"},
+  };
+  for (const CleanCase& c : cases)
+    EXPECT_EQ(CleanPathText(c.In, c.Windows), c.Want) << "input: [" << c.In << "]";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// Bounded reads, tail reads, chunked reads and create-new writes of regular files only.
+#include "base/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include "support/config_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+
+namespace {
+
+using testing_support::ConfigDir;
+using testing_support::ReadAll;
+
+TEST(FileIo, BoundedReadAtLimitAndOneByteOver) {
+  ConfigDir dir;
+  dir.putSized("at.bin", 1000).putSized("over.bin", 1001).put("small.txt", "hola");
+  auto [at, atErr] = ReadFileBounded(dir.path("at.bin"), 1000);
+  EXPECT_FALSE(Failed(atErr)) << atErr.Message;
+  EXPECT_EQ(at.size(), 1000u);
+  auto [over, overErr] = ReadFileBounded(dir.path("over.bin"), 1000);
+  EXPECT_EQ(overErr.Kind, ErrKind::TooLarge);
+  EXPECT_TRUE(over.empty());
+  auto [small, smallErr] = ReadFileBounded(dir.path("small.txt"), 1000);
+  EXPECT_FALSE(Failed(smallErr));
+  EXPECT_EQ(small, "hola");
+}
+
+TEST(FileIo, MissingFileAndFolderAreSystemErrors) {
+  ConfigDir dir;
+  dir.mkdirs("sub");
+  for (const char* rel : {"missing.json", "sub"}) {
+    auto [data, err] = ReadFileBounded(dir.path(rel), 1000);
+    EXPECT_EQ(err.Kind, ErrKind::System) << rel;
+    EXPECT_FALSE(err.Message.empty());
+    EXPECT_TRUE(data.empty());
+  }
+}
+
+#ifndef _WIN32
+// A FIFO named like a storage file must be refused at once: opening it for reading must not wait
+// for a writer.
+TEST(FileIo, FifoIsRefusedWithoutBlocking) {
+  ConfigDir dir;
+  dir.mkdirs(".storage");
+  const std::string fifo = dir.path(".storage/core.config_entries");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto [data, err] = ReadFileBounded(fifo, 1000);
+  EXPECT_EQ(err.Kind, ErrKind::System);
+  EXPECT_NE(err.Message.find("no es un archivo normal"), std::string::npos) << err.Message;
+  EXPECT_EQ(ReadFileTail(fifo, 10).Err.Kind, ErrKind::System);
+}
+#endif
+
+TEST(FileIo, TailReadsLastBytesOrWholeShortFile) {
+  ConfigDir dir;
+  dir.put("log.txt", "0123456789");
+  EXPECT_EQ(ReadFileTail(dir.path("log.txt"), 4).Value, "6789");
+  EXPECT_EQ(ReadFileTail(dir.path("log.txt"), 10).Value, "0123456789");
+  EXPECT_EQ(ReadFileTail(dir.path("log.txt"), 50).Value, "0123456789");
+  EXPECT_EQ(ReadFileTail(dir.path("nope.txt"), 4).Err.Kind, ErrKind::System);
+}
+
+TEST(FileIo, ChunksCoverTheWholeFileAndRespectTheLimit) {
+  ConfigDir dir;
+  std::string content;
+  for (int i = 0; i < 200000; ++i)
+    content.push_back(static_cast<char>('a' + i % 26));
+  dir.put("big.txt", content);
+  std::string seen;
+  Error err = ReadFileChunks(dir.path("big.txt"), content.size(), [&](std::string_view c) {
+    seen.append(c);
+    return true;
+  });
+  EXPECT_FALSE(Failed(err)) << err.Message;
+  EXPECT_EQ(seen, content);
+  EXPECT_EQ(
+      ReadFileChunks(dir.path("big.txt"), content.size() - 1, [](std::string_view) { return true; })
+          .Kind,
+      ErrKind::TooLarge);
+  int calls = 0;
+  err = ReadFileChunks(dir.path("big.txt"), content.size(), [&](std::string_view) {
+    ++calls;
+    return false;
+  });
+  EXPECT_FALSE(Failed(err));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(FileIo, CreateNewWritesOnceAndNeverOverwrites) {
+  ConfigDir dir;
+  const std::string p = dir.path("out.json");
+  EXPECT_FALSE(Failed(CreateNewFile(p, "primero")));
+  const Error again = CreateNewFile(p, "segundo");
+  EXPECT_EQ(again.Kind, ErrKind::Exists);
+  EXPECT_FALSE(again.Message.empty());
+  EXPECT_EQ(ReadAll(p), "primero");
+  dir.mkdirs("folder");
+  EXPECT_TRUE(Failed(CreateNewFile(dir.path("folder"), "x")));
+  EXPECT_EQ(CreateNewFile(dir.path("no/such/dir/f"), "x").Kind, ErrKind::System);
+#ifndef _WIN32
+  struct stat st {};
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
+}
+
+TEST(FileIo, ReaderReportsSizeAndSeeks) {
+  ConfigDir dir;
+  dir.put("f.txt", "abcdef");
+  auto [f, err] = OpenRegularFile(dir.path("f.txt"));
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_TRUE(f.isOpen());
+  EXPECT_EQ(f.size().Value, 6u);
+  EXPECT_FALSE(Failed(f.seek(4)));
+  char buf[8];
+  auto [n, readErr] = f.read(buf, sizeof(buf));
+  EXPECT_FALSE(Failed(readErr));
+  EXPECT_EQ(std::string(buf, n), "ef");
+  InputFile moved = std::move(f);
+  EXPECT_TRUE(moved.isOpen());
+  moved.close();
+  EXPECT_FALSE(moved.isOpen());
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The bounded JSON reader and the accessors that read parsed values as empty when they do not fit.
+#include "inventory/json_access.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/serialize.hpp>
+
+#include "support/config_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace json = boost::json;
+using testing_support::ConfigDir;
+
+namespace {
+
+json::value parsed(std::string_view text) {
+  auto [v, err] = parseJson(text);
+  EXPECT_FALSE(Failed(err)) << text << ": " << err.Message;
+  return v;
+}
+
+std::vector<std::string> memberNames(const json::object& o) {
+  std::vector<std::string> names;
+  for (const auto& kv : o)
+    names.emplace_back(kv.key());
+  return names;
+}
+
+TEST(ReadObj, FileAtLimitIsReadAndOneByteOverIsRefusedUnread) {
+  ConfigDir dir;
+  // A sparse file of zero bytes: it must get past the size check and reach the parser.
+  dir.putSized("at.json", kMaxJsonBytes).putSized("over.json", kMaxJsonBytes + 1);
+  auto [atValue, atErr] = readObj(dir.path("at.json"));
+  EXPECT_EQ(atErr.Kind, ErrKind::BadJSON) << atErr.Message;
+  auto [overValue, overErr] = readObj(dir.path("over.json"));
+  EXPECT_EQ(overErr.Kind, ErrKind::TooLarge);
+  EXPECT_EQ(overErr.Message, "archivo superior a 32 MB");
+}
+
+TEST(ReadObj, ValidJsonOfExactlyTheLimitParses) {
+  ConfigDir dir;
+  std::string text = "[\"";
+  text.append(kMaxJsonBytes - 4, 'a');
+  text.append("\"]");
+  ASSERT_EQ(text.size(), kMaxJsonBytes);
+  dir.put("big.json", text);
+  auto [v, err] = readObj(dir.path("big.json"));
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_EQ(v.as_array().at(0).as_string().size(), kMaxJsonBytes - 4);
+}
+
+TEST(ReadObj, ByteOrderMarkIsSkippedOnceOnly) {
+  ConfigDir dir;
+  dir.put("bom.json", "\xEF\xBB\xBF{\"a\": 1}").put("bom2.json", "\xEF\xBB\xBF\xEF\xBB\xBF{}");
+  auto [v, err] = readObj(dir.path("bom.json"));
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_EQ(v.as_object().at("a").as_double(), 1.0);
+  EXPECT_EQ(readObj(dir.path("bom2.json")).Err.Kind, ErrKind::BadJSON);
+}
+
+TEST(ReadObj, MalformedInputsAreBadJson) {
+  const char* cases[] = {"",     "   ", "{\"a\": 1} word", "{\"a\": [1, 2", "{\"a\" 1}",
+                         "[1,]", "nul", "{\"a\": 1}}",     "\"\\ud800\""};
+  for (const char* text : cases) {
+    auto [v, err] = parseJson(text);
+    EXPECT_EQ(err.Kind, ErrKind::BadJSON) << text;
+    EXPECT_NE(err.Message.find("formato JSON no válido"), std::string::npos) << err.Message;
+    EXPECT_TRUE(v.is_null()) << text;
+  }
+}
+
+TEST(ReadObj, ErrorMessageNamesTheBytePosition) {
+  EXPECT_EQ(parseJson("[1, x]").Err.Message, "formato JSON no válido en el byte 5");
+  EXPECT_EQ(parseJson("{} x").Err.Message,
+            "formato JSON no válido en el byte 4: datos sobrantes tras el valor");
+}
+
+TEST(ReadObj, AbsurdNestingIsMalformedNotACrash) {
+  ConfigDir dir;
+  dir.put("deep.json", std::string(4 * 1024 * 1024, '['));
+  auto [v, err] = readObj(dir.path("deep.json"));
+  EXPECT_EQ(err.Kind, ErrKind::BadJSON);
+  EXPECT_NE(err.Message.find("anidamiento"), std::string::npos) << err.Message;
+  std::string ok(kMaxJsonDepth, '[');
+  ok.append(kMaxJsonDepth, ']');
+  EXPECT_FALSE(Failed(parseJson(ok).Err));
+}
+
+TEST(ReadObj, MissingFileFolderAndFifoAreSystemErrors) {
+  ConfigDir dir;
+  dir.mkdirs("sub");
+  EXPECT_EQ(readObj(dir.path("missing.json")).Err.Kind, ErrKind::System);
+  EXPECT_EQ(readObj(dir.path("sub")).Err.Kind, ErrKind::System);
+#ifndef _WIN32
+  dir.mkdirs(".storage");
+  const std::string fifo = dir.path(".storage/core.entity_registry");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(readObj(fifo).Err.Kind, ErrKind::System);
+#endif
+}
+
+TEST(ParseJson, AnyTopLevelValueAndDataMapOfNonObjectIsEmpty) {
+  for (const char* text : {"null", " [1, 2] ", "\"x\"", "3", "true"}) {
+    const json::value v = parsed(text);
+    EXPECT_TRUE(dataMap(v).empty()) << text;
+    EXPECT_TRUE(objMap(v).empty()) << text;
+  }
+}
+
+TEST(ParseJson, NumbersAreDoubles) {
+  const json::value v = parsed("[4, 4.0, -7, 18446744073709551615, 9007199254740993, 1e2]");
+  for (const json::value& n : v.as_array())
+    EXPECT_TRUE(n.is_double()) << json::serialize(n);
+  EXPECT_EQ(v.as_array()[3].as_double(), 18446744073709551615.0);
+  EXPECT_EQ(v.as_array()[4].as_double(), 9007199254740992.0);
+}
+
+TEST(ParseJson, RepeatedMemberLaterValueWinsAtLaterPosition) {
+  const json::value v = parsed(R"({"a": 1, "b": 2, "a": 3, "c": {"x": 1, "x": [2]}})");
+  const json::object& o = v.as_object();
+  EXPECT_EQ(o.at("a").as_double(), 3.0);
+  EXPECT_EQ(memberNames(o), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_TRUE(o.at("c").as_object().at("x").is_array());
+  EXPECT_EQ(o.at("c").as_object().size(), 1u);
+}
+
+TEST(ParseJson, InvalidUtf8BecomesReplacementInStringsAndKeys) {
+  const json::value v = parsed("{\"k\xFF\": \"a\xE2\x82\", \"e\": \"\\u00e9\\ud83d\\ude00\"}");
+  const json::object& o = v.as_object();
+  EXPECT_EQ(str(o.if_contains("k\xEF\xBF\xBD")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(str(o.if_contains("e")), "\xC3\xA9\xF0\x9F\x98\x80");
+}
+
+TEST(Accessors, DataMapUnwrapsStoragePayload) {
+  const json::value wrapped = parsed(R"({"version": 1, "data": {"entries": []}})");
+  EXPECT_EQ(memberNames(dataMap(wrapped)), std::vector<std::string>{"entries"});
+  const json::value bare = parsed(R"({"entries": [], "x": 1})");
+  EXPECT_EQ(&dataMap(bare), &bare.as_object());
+  EXPECT_TRUE(dataMap(parsed(R"({"data": [1], "x": 1})")).empty());
+  EXPECT_TRUE(dataMap(parsed(R"({"data": null, "x": 1})")).empty());
+}
+
+TEST(Accessors, EntriesKeepsOnlyObjects) {
+  const json::value arr =
+      parsed(R"({"version": 1, "data": {"issues": [{"id": "a"}, 5, "s", {"id": "b"}, null, []]}})");
+  auto list = entries(arr, "issues");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(str(list[0]->if_contains("id")), "a");
+  EXPECT_EQ(str(list[1]->if_contains("id")), "b");
+
+  const json::value obj = parsed(R"({"repos": {"1": {"n": "x"}, "2": 7, "3": {"n": "y"}}})");
+  auto fromObject = entries(obj, "repos");
+  ASSERT_EQ(fromObject.size(), 2u);
+  EXPECT_EQ(str(fromObject[0]->if_contains("n")), "x");
+  EXPECT_EQ(str(fromObject[1]->if_contains("n")), "y");
+
+  EXPECT_TRUE(entries(obj, "missing").empty());
+  EXPECT_TRUE(entries(parsed(R"({"issues": "no"})"), "issues").empty());
+}
+
+TEST(Accessors, StrAndIsDisabledReadWrongKindsAsEmpty) {
+  const json::value v = parsed(
+      R"({"s": "user", "e": "", "n": 0, "t": true, "f": false, "z": null, "a": [], "o": {}})");
+  const json::object& o = v.as_object();
+  EXPECT_EQ(str(o.if_contains("s")), "user");
+  EXPECT_EQ(str(o.if_contains("n")), "");
+  EXPECT_EQ(str(o.if_contains("missing")), "");
+  EXPECT_EQ(str(v), "");
+
+  const struct {
+    const char* key;
+    bool disabled;
+  } cases[] = {{"missing", false}, {"z", false}, {"f", false}, {"e", false}, {"s", true},
+               {"t", true},        {"n", true},  {"a", true},  {"o", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(isDisabled(o.if_contains(c.key)), c.disabled) << c.key;
+}
+
+TEST(Accessors, ClipCutsAtBytePosition) {
+  EXPECT_EQ(clip("\xE2\x82\xAC", 1), "\xE2");
+  EXPECT_EQ(clip("abc", 3), "abc");
+  EXPECT_EQ(clip("abcd", 3), "abc");
+  EXPECT_EQ(clip("", 3), "");
+}
+
+TEST(Accessors, SortedKeysInByteOrder) {
+  const json::value v = parsed(R"({"b": 1, "\u00e9": 2, "B": 3, "a": 4})");
+  EXPECT_EQ(sortedKeys(v.as_object()), (std::vector<std::string>{"B", "a", "b", "\xC3\xA9"}));
+  const std::map<std::string, int> m{{"z", 1}, {"y", 2}};
+  EXPECT_EQ(sortedKeys(m), (std::vector<std::string>{"y", "z"}));
+}
+
+TEST(Accessors, FileAndDirExistence) {
+  ConfigDir dir;
+  dir.put("f.txt", "x").mkdirs("d");
+  EXPECT_TRUE(fileExists(dir.path("f.txt")));
+  EXPECT_FALSE(dirExists(dir.path("f.txt")));
+  EXPECT_TRUE(dirExists(dir.path("d")));
+  EXPECT_FALSE(fileExists(dir.path("d")));
+  EXPECT_FALSE(fileExists(dir.path("nope")));
+  EXPECT_FALSE(dirExists(dir.path("nope")));
+#ifndef _WIN32
+  std::filesystem::create_symlink(dir.path("d"), dir.path("link_to_dir"));
+  std::filesystem::create_symlink(dir.path("gone"), dir.path("broken"));
+  EXPECT_TRUE(dirExists(dir.path("link_to_dir")));
+  EXPECT_FALSE(fileExists(dir.path("broken")));
+  EXPECT_FALSE(dirExists(dir.path("broken")));
+#endif
+}
+
+} // namespace
