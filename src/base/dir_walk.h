@@ -39,12 +39,16 @@ enum class WalkStep {
 
 using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 
+// Told the path of each folder that the walk could not examine or read (the start folder too).
+using WalkTrouble = std::function<void(const std::string& path)>;
+
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending
 // byte order of their names; a directory is visited before its contents. The start folder itself
 // is not visited. Links are never followed: a link is visited as an entry but never entered, and
 // a start folder that is a link (or not a directory) contributes nothing. A directory that cannot
-// be read is visited but contributes no entries; the walk goes on. Hidden names are not skipped.
-void WalkTree(const std::string& start, const WalkVisitor& visit);
+// be read is visited but contributes no entries (and is told to `trouble`, when given); the walk
+// goes on. Hidden names are not skipped.
+void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {});
 
 // Lexical clean of a folder text: ASCII white space trimmed at both ends, then duplicate
 // separators, "." elements, resolvable ".." elements and a trailing separator removed. With

@@ -1,4 +1,28 @@
-// The extended stage of the scan (nothing runs in it yet).
+// The extended stage of the scan: classification, store repositories, YAML references, log
+// signals and resource file inspection, in this order.
 #include "inventory/extended.h"
 
-void scanExtended(const std::string& /*root*/, Snapshot& /*s*/, const ScanProgress& /*progress*/) {}
+#include "inventory/extended_internal.h"
+
+void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress) {
+  const auto stage = [&progress](std::string_view text) {
+    if (progress) progress(text);
+  };
+  stage("clasificando integraciones");
+  for (auto& [name, component] : s.Components)
+    component.Classification = classifyComponent(name, s, component);
+
+  stage("buscando repositorios de la tienda");
+  s.Repositories = scanRepositories(root, s.Repairs);
+
+  stage("buscando referencias en archivos YAML");
+  ReferenceScan references = scanReferences(root);
+  s.References = std::move(references.References);
+  s.ExtendedScanStatus = std::move(references.Status);
+
+  stage("leyendo el registro de Home Assistant");
+  s.RuntimeSignals = scanRuntimeSignals(root);
+
+  stage("inspeccionando archivos de recursos");
+  inspectResources(root, s);
+}

@@ -9,11 +9,14 @@
 // How the POSIX platform (path_posix.cpp) presents its file systems in that shape:
 // - A folder on a local file system is shown on drive Z:, with '/' turned into '\'
 //   ("/home/ana/out" is "Z:\home\ana\out"); paths handed back to the platform in that form are
-//   turned back the same way. A POSIX path holding a '\' cannot be shown so and fails.
+//   turned back the same way. A POSIX path holding a '\' cannot be shown so and fails; text
+//   already on "Z:\" is taken as shown. An absolute path takes each ".." from the real folder
+//   before it, as the kernel will when the file is created (Windows reads ".." lexically).
 // - A folder on a network file system (NFS, SMB/CIFS, SSHFS and other FUSE file systems except
-//   fuseblk, 9p, Ceph, GlusterFS, AFS, WebDAV) is shown as a UNC path whose server is the host
-//   named in the mount source ("192.0.2.10:/export" or "//nas/share" give "192.0.2.10" and
-//   "nas"); a source without a host keeps its whole text as the server, which counts as a name.
+//   fuseblk, 9p, virtiofs and other shared folders of virtual machines, Ceph, GlusterFS, AFS,
+//   WebDAV) is shown as a UNC path whose server is the host named in the mount source
+//   ("192.0.2.10:/export" or "//nas/share" give "192.0.2.10" and "nas"); a source without a
+//   host keeps its whole text as the server, which counts as a name.
 // - The drive type of a folder on Z: is that of the file system holding it: RAM disks (tmpfs,
 //   ramfs) are DRIVE_RAMDISK, optical file systems DRIVE_CDROM, a block device whose disk reports
 //   itself removable DRIVE_REMOVABLE, other block devices and the local file systems without one

@@ -108,7 +108,10 @@ bool handleWorkChoice(Screens& s, const std::string& choice) {
   } else if (choice == "q") {
     return false;
   }
-  printControls(s);
+  // The boxes change only by the first two commands; after an action the menu is enough.
+  if (choice == "1" || choice == "2") {
+    printControls(s);
+  }
   printMenu(s);
   return true;
 }

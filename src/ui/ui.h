@@ -21,7 +21,7 @@ enum class UiBox {
 
 // The primitives a front end supplies. Every member must be set; a front end that has no use for
 // a step (a repaint on a terminal) supplies one that does nothing. Texts are UTF-8. Members are
-// lower-case so that the Windows headers' MessageBox/GetWindowText macros cannot touch them.
+// lower-case so that macros of the Windows headers (MessageBox, ...) cannot rewrite them.
 struct Ui {
   // A modal message with only an OK button; `icon` is kIconError or kIconInformation. Bodies use
   // "\n" alone between lines.

@@ -127,8 +127,22 @@ TEST(WalkTree, UnreadableDirectoryIsSkippedAndTheWalkGoesOn) {
     GTEST_SKIP() << "permissions are not enforced for this user";
   }
   const auto lines = walkLines(d.path("t"));
+  std::vector<std::string> troubled;
+  WalkTree(
+      d.path("t"), [](const WalkEntry&) { return WalkStep::Continue; },
+      [&](const std::string& path) { troubled.push_back(path); });
   fs::permissions(locked, fs::perms::owner_all, ec);
   EXPECT_EQ(lines, (std::vector<std::string>{"a d", "b.yaml f"}));
+  EXPECT_EQ(troubled, (std::vector<std::string>{lockedText}));
+}
+
+TEST(WalkTree, MissingStartFolderIsToldAsTrouble) {
+  ConfigDir d;
+  int troubled = 0;
+  WalkTree(
+      d.path("missing"), [](const WalkEntry&) { return WalkStep::Continue; },
+      [&](const std::string&) { ++troubled; });
+  EXPECT_EQ(troubled, 1);
 }
 
 struct CleanCase {

@@ -106,6 +106,12 @@ bool ConfigDir::putFifo(std::string_view rel) {
 #endif
 }
 
+ConfigDir& ConfigDir::putStorage(std::string_view key, std::string_view dataJson) {
+  std::string text = "{\n  \"version\": 1,\n  \"minor_version\": 1,\n  \"key\": \"";
+  text.append(key).append("\",\n  \"data\": ").append(dataJson).append("\n}\n");
+  return put(".storage/" + std::string(key), text);
+}
+
 ConfigDir& ConfigDir::minimalConfig() {
   put("configuration.yaml", "homeassistant:\n  name: Casa\n");
   return mkdirs(".storage");

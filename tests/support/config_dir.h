@@ -25,7 +25,7 @@ public:
 
   // Writes `bytes` to `rel`, creating parent folders. Returns *this for chaining.
   ConfigDir& put(std::string_view rel, std::string_view bytes);
-  // Creates `rel` of exactly `size` bytes (of 'x') without holding them in memory.
+  // Creates `rel` of exactly `size` zero bytes without holding them in memory.
   ConfigDir& putSized(std::string_view rel, std::uintmax_t size);
   // Creates the folder `rel` and its parents.
   ConfigDir& mkdirs(std::string_view rel);
@@ -34,6 +34,10 @@ public:
   bool putLink(std::string_view rel, std::string_view target);
   // Creates a named pipe (FIFO) at `rel`. False where the system has none.
   bool putFifo(std::string_view rel);
+
+  // Writes `.storage/<key>` as Home Assistant stores it: the payload `dataJson` wrapped with
+  // version, minor_version and key.
+  ConfigDir& putStorage(std::string_view key, std::string_view dataJson);
 
   // The smallest folder the scan accepts as a configuration folder: configuration.yaml and an
   // empty .storage folder.

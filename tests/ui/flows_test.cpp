@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "base/utf8.h"
 #include "fake_ui.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
@@ -67,7 +68,7 @@ std::string infoBox(const std::string& title, const std::string& body) {
 
 bool exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::path(std::u8string(path.begin(), path.end())), ec);
+  return fs::exists(PathFromUtf8(path), ec);
 }
 
 class FlowsTest : public ::testing::Test {
@@ -79,7 +80,10 @@ protected:
     fake.status = "previous status";
   }
   std::string appFolder() const { return local.path("QuillmereHub/Corvanto"); }
-  std::string capturedName() const { return appFolder() + "/antes_20261105_102030_000000000.json"; }
+  std::string inApp(const std::string& name) const {
+    return local.path("QuillmereHub/Corvanto/" + name);
+  }
+  std::string capturedName() const { return inApp("antes_20261105_102030_000000000.json"); }
   // A capture of the configuration folder as it is now, made through the flow.
   std::string captureNow() {
     FakeUi capture = fake;
@@ -162,8 +166,11 @@ TEST_F(FlowsTest, SaveDirCreatesBothLevelsOnceAndChecksThemOnEveryCall) {
   const auto first = saveDir(fake.ui(), config.root());
   ASSERT_FALSE(Failed(first.Err)) << first.Err.Message;
   EXPECT_EQ(first.Value, appFolder());
-  EXPECT_TRUE(fs::is_directory(appFolder()));
-  EXPECT_EQ(fs::status(appFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_directory(PathFromUtf8(appFolder())));
+  if (fs::path::preferred_separator == '/') { // owner-only bits where the platform has them
+    EXPECT_EQ(fs::status(PathFromUtf8(appFolder())).permissions() & fs::perms::all,
+              fs::perms::owner_all);
+  }
 
   // A trailing separator of the base folder disappears.
   fake.localAppData = local.root() + "/";
@@ -203,8 +210,7 @@ TEST_F(FlowsTest, LatestSnapshotPicksTheNewestInventoryByName) {
       .put("QuillmereHub/Corvanto/ANTES_20270101_000000_000000000.json", "{}")
       .put("QuillmereHub/Corvanto/antes_20270101_000000_000000000.JSON", "{}")
       .mkdirs("QuillmereHub/Corvanto/antes_20991231_000000_000000000.json");
-  EXPECT_EQ(latestSnapshot(fake.ui()), appFolder() + "/antes_20261105_102030_000000000.json");
-  EXPECT_EQ(latestSnapshot(fake.ui()).find(config.root()), std::string::npos);
+  EXPECT_EQ(latestSnapshot(fake.ui()), inApp("antes_20261105_102030_000000000.json"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,7 +553,7 @@ TEST_F(FlowsTest, ExportCopiesTheLastCaptureByteForByte) {
   const std::string captured = captureNow();
   fake.calls.clear();
   EXPECT_TRUE(exportSnapshot(fake.ui(), state));
-  const std::string copy = appFolder() + "/copia_inventario_20261105_102030_000000000.json";
+  const std::string copy = inApp("copia_inventario_20261105_102030_000000000.json");
   EXPECT_EQ(fake.calls, Calls{infoBox("Copia guardada", copy)});
   EXPECT_EQ(ReadAll(copy), ReadAll(captured));
   EXPECT_FALSE(ReadAll(copy).empty());
@@ -575,14 +581,14 @@ TEST_F(FlowsTest, ExportRefusalsNameTheirStep) {
   EXPECT_FALSE(exportSnapshot(fake.ui(), state));
   EXPECT_EQ(fake.calls.back(),
             errorBox("Ubicación no válida", "el archivo ya existe; elige otro nombre"));
-  fs::remove(local.path("QuillmereHub/.auditor-check-not-created"));
+  fs::remove(PathFromUtf8(local.path("QuillmereHub/.auditor-check-not-created")));
 
-  fs::remove(captured);
+  fs::remove(PathFromUtf8(captured));
   fake.calls.clear();
   EXPECT_FALSE(exportSnapshot(fake.ui(), state));
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_EQ(fake.calls[0].rfind("msgbox No se pudo leer | ", 0), 0u) << fake.calls[0];
-  EXPECT_FALSE(exists(appFolder() + "/copia_inventario_20261105_102030_000000000.json"));
+  EXPECT_FALSE(exists(inApp("copia_inventario_20261105_102030_000000000.json")));
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+"""Garden Valves: irrigation valves on a local bus."""
+DOMAIN = "garden_valves"
+PLATFORMS = ["switch", "sensor"]
+
+
+async def async_setup_entry(hass, entry):
+    await hass.config_entries.async_forward_entry_setups(entry, PLATFORMS)
+    return True

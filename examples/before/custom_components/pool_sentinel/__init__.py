@@ -1,0 +1,8 @@
+"""Pool Sentinel water monitor."""
+DOMAIN = "pool_sentinel"
+PLATFORMS = ["sensor"]
+
+
+async def async_setup_entry(hass, entry):
+    await hass.config_entries.async_forward_entry_setups(entry, PLATFORMS)
+    return True

@@ -1,0 +1,32 @@
+// Fast search for a fixed ASCII text in bytes, optionally ignoring ASCII letter case.
+//
+// Used as a literal pre-filter in front of the scan patterns: every match of a pattern contains
+// the text, so bytes without it need no regular-expression work at all.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class AsciiFinder {
+public:
+  // `needle` must not be empty. With `ignoreCase`, ASCII letters match either case.
+  AsciiFinder(std::string_view needle, bool ignoreCase);
+
+  // The position of the first occurrence at or after `from`, or std::string_view::npos.
+  std::size_t find(std::string_view hay, std::size_t from = 0) const;
+
+  // The number of non-overlapping occurrences, leftmost first.
+  std::size_t count(std::string_view hay) const;
+
+  std::size_t size() const { return needle_.size(); }
+
+private:
+  unsigned char fold(unsigned char c) const { return fold_[c]; }
+
+  std::string needle_; // folded when ignoring case
+  std::array<unsigned char, 256> fold_{};
+  std::array<std::size_t, 256> shift_{};
+};

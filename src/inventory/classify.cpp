@@ -1,0 +1,42 @@
+// Classification of custom integration folders: leftovers, valid integrations, broken ones.
+#include <string>
+#include <string_view>
+
+#include "inventory/extended_internal.h"
+
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Leftovers and disabled copies are recognised by the folder name alone.
+bool looksLikeLeftover(std::string_view name) {
+  return equalsIgnoringAsciiCase(name, "__MACOSX") || name.ends_with(".disabled") ||
+         name.find(".disabled_") != std::string_view::npos || name.starts_with("_") ||
+         name.find(".old") != std::string_view::npos;
+}
+
+} // namespace
+
+bool hasConfiguredDomain(const Snapshot& s, const std::string& domain) {
+  for (const auto& [id, entry] : s.ConfigEntries) {
+    if (entry.Domain == domain) return true;
+  }
+  return false;
+}
+
+std::string classifyComponent(const std::string& name, const Snapshot& s, const Component& c) {
+  if (looksLikeLeftover(name)) return std::string(kClassLeftover);
+  if (c.Manifest && c.Init && c.Domain == name && c.Error.empty()) return std::string(kClassValid);
+  if (hasConfiguredDomain(s, name)) return std::string(kClassIncompleteConfigured);
+  if (c.Manifest && c.Init) return std::string(kClassNeedsReview);
+  return std::string(kClassUnidentified);
+}

@@ -1,0 +1,137 @@
+// Resource file inspection: the SHA-256 of each existing card script and the custom element
+// names it defines.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/file_io.h"
+#include "base/sha256.h"
+#include "base/utf8.h"
+#include "inventory/ascii_search.h"
+#include "inventory/extended_internal.h"
+#include "inventory/scan_patterns.h"
+
+namespace {
+
+// Scripts over this size are not inspected: card bundles are a few megabytes at most.
+constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
+// Only the first matches of a file are considered, so a hostile file costs bounded work.
+constexpr std::size_t kMaxDefineMatches = 100;
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The folder below the root that a resource's path is relative to, as '/' pieces.
+std::string_view baseFolder(const Resource& r) {
+  return r.Via == "local" ? "www" : "www/community";
+}
+
+// Whether www, the card folder or any piece of the resource's path is a link (or cannot be
+// examined without following one).
+bool linkOnTheWay(const std::string& root, const Resource& r) {
+  std::string rel(baseFolder(r));
+  rel += '/';
+  rel += r.Path;
+  std::size_t end = 0;
+  while (end != std::string::npos) {
+    end = rel.find('/', end + 1);
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(
+        PathFromUtf8(joinBelow(root, std::string_view(rel).substr(0, end))), ec);
+    if (ec || status.type() == std::filesystem::file_type::symlink) return true;
+  }
+  return false;
+}
+
+// The hash and names of one script, read whole into `buffer` (kept by the caller so that one
+// allocation serves every file of a scan).
+JSInspection inspectScript(const std::string& path, std::string& buffer) {
+  auto [file, openErr] = OpenRegularFile(path);
+  if (Failed(openErr)) return {};
+  const auto [size, sizeErr] = file.size();
+  if (Failed(sizeErr) || size == 0 || size > kMaxScriptBytes) return {};
+  buffer.resize(static_cast<std::size_t>(kMaxScriptBytes));
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    auto [got, readErr] = file.read(buffer.data() + filled, buffer.size() - filled);
+    if (Failed(readErr)) return {};
+    if (got == 0) break;
+    filled += got;
+  }
+  const std::string_view bytes(buffer.data(), filled);
+  JSInspection out;
+  out.FileHash = Sha256Hex(bytes);
+  out.ElementNames = definedElementNames(bytes);
+  return out;
+}
+
+} // namespace
+
+std::string joinBelow(const std::string& dir, std::string_view rel) {
+  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string out = dir;
+  if (!out.empty() && out.back() != sep && out.back() != '/') out += sep;
+  for (char c : rel)
+    out += c == '/' ? sep : c;
+  return out;
+}
+
+std::string resourceFile(const std::string& root, const Resource& r) {
+  return joinBelow(root, std::string(baseFolder(r)) + "/" + r.Path);
+}
+
+std::vector<std::string> definedElementNames(std::string_view bytes) {
+  // Every match begins with this text; the pattern is only tried where it stands.
+  static const AsciiFinder defineCall("customElements.define", /*ignoreCase=*/true);
+  std::vector<std::string> names;
+  std::size_t matches = 0;
+  std::size_t pos = defineCall.find(bytes, 0);
+  try {
+    while (pos != std::string_view::npos && matches < kMaxDefineMatches) {
+      boost::cmatch m;
+      const char* first = bytes.data() + pos;
+      const char* last = bytes.data() + bytes.size();
+      // Anchored at the candidate: the leftmost match is at the first candidate that matches.
+      if (boost::regex_search(first, last, m, defineCustomElementRE(), boost::match_continuous)) {
+        ++matches;
+        names.emplace_back(m[1].first, m[1].second);
+        pos = defineCall.find(bytes, pos + static_cast<std::size_t>(m.length(0)));
+      } else {
+        pos = defineCall.find(bytes, pos + 1);
+      }
+    }
+  } catch (const std::exception&) {
+    // The pattern engine gave up; the names found so far stand.
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+JSInspection readJSInspection(const std::string& path) {
+  std::string buffer;
+  return inspectScript(path, buffer);
+}
+
+void inspectResources(const std::string& root, Snapshot& s) {
+  std::string buffer;
+  for (Resource& r : s.Resources) {
+    if (!r.Exists || !lowerAscii(r.Path).ends_with(".js")) continue;
+    const std::string path = resourceFile(root, r);
+    JSInspection found;
+    // The path was checked piece by piece when the resource was accepted; a link on the way
+    // could still lead outside www, so such a file is not opened.
+    if (!linkOnTheWay(root, r)) found = inspectScript(path, buffer);
+    r.FileHash = std::move(found.FileHash);
+    r.ElementNames = std::move(found.ElementNames);
+  }
+}

@@ -1,0 +1,294 @@
+// The configuration scan: reads one configuration folder into an inventory, then hands over to
+// the extended stage. Only two checks on the folder itself can make it fail.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "base/dir_walk.h"
+#include "base/file_io.h"
+#include "base/sha256.h"
+#include "base/time_stamp.h"
+#include "inventory/extended.h"
+#include "inventory/inventory.h"
+#include "inventory/json_access.h"
+#include "inventory/scan_internal.h"
+
+namespace {
+
+// .HA_VERSION holds one short line; the bound only keeps a damaged file from filling memory.
+constexpr std::uint64_t kMaxVersionFileBytes = 1 << 20;
+constexpr std::size_t kMaxVersionBytes = 80;
+constexpr std::size_t kMaxEntryTitleBytes = 140;
+constexpr std::size_t kMaxRepairDomainBytes = 80;
+constexpr std::size_t kMaxRepairIdBytes = 160;
+// Card folders can hold thousands of generated chunks; the list is for comparison, not a copy.
+constexpr std::size_t kMaxScriptsPerCard = 500;
+
+constexpr std::string_view kNotAvailable = "No disponible: .storage/";
+
+std::string join(const std::string& dir, std::string_view name) {
+  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string p = dir;
+  if (!p.empty() && p.back() != sep && p.back() != '/') p += sep;
+  p.append(name);
+  return p;
+}
+
+bool isAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view trimAscii(std::string_view s) {
+  while (!s.empty() && isAsciiSpace(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && isAsciiSpace(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool endsWithIgnoringCase(std::string_view s, std::string_view lowerSuffix) {
+  if (s.size() < lowerSuffix.size()) return false;
+  const std::string_view tail = s.substr(s.size() - lowerSuffix.size());
+  return std::equal(tail.begin(), tail.end(), lowerSuffix.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+const boost::json::value* member(const boost::json::object& o, std::string_view key) {
+  return o.if_contains(key);
+}
+
+std::string strOf(const boost::json::object& o, std::string_view key) {
+  const boost::json::value* v = member(o, key);
+  return v ? str(*v) : std::string();
+}
+
+// Reads one storage file for the running scan, recording its presence and any read error.
+std::optional<boost::json::value> readStorageFile(const std::string& root, const std::string& name,
+                                                  Snapshot& s) {
+  const std::string path = join(join(root, ".storage"), name);
+  const bool present = fileExists(path);
+  s.StorageFiles[name] = present;
+  if (!present) return std::nullopt;
+  Result<boost::json::value> r = readObj(path);
+  if (Failed(r.Err)) {
+    s.ReadErrors.push_back(".storage/" + name + ": " + r.Err.Message);
+    return std::nullopt;
+  }
+  return std::move(r.Value);
+}
+
+void readVersion(const std::string& root, Snapshot& s) {
+  const Result<std::string> r = ReadFileBounded(join(root, ".HA_VERSION"), kMaxVersionFileBytes);
+  if (Failed(r.Err)) return;
+  s.CoreVersion = clip(std::string(trimAscii(r.Value)), kMaxVersionBytes);
+}
+
+void readInstanceHash(const std::string& root, Snapshot& s) {
+  const Result<boost::json::value> r = readObj(join(join(root, ".storage"), "core.uuid"));
+  if (Failed(r.Err)) return;
+  const std::string uuid = strOf(dataMap(r.Value), "uuid");
+  if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
+}
+
+void scanComponents(const std::string& root, Snapshot& s) {
+  const std::string base = join(root, "custom_components");
+  const std::optional<std::vector<DirEntry>> list = ListDir(base);
+  if (!list) return;
+  for (const DirEntry& e : *list) {
+    if (e.Kind != EntryKind::Directory || e.Name.starts_with('.') || e.Name == "__pycache__")
+      continue;
+    const std::string dir = join(base, e.Name);
+    Component c;
+    c.Manifest = fileExists(join(dir, "manifest.json"));
+    c.Init = fileExists(join(dir, "__init__.py"));
+    if (c.Manifest) {
+      const Result<boost::json::value> m = readObj(join(dir, "manifest.json"));
+      if (Failed(m.Err)) {
+        c.Error = "manifest.json no legible";
+      } else if (!m.Value.is_object()) {
+        c.Error = "manifest.json no es un objeto";
+      } else {
+        c.Domain = strOf(m.Value.get_object(), "domain");
+        c.Version = strOf(m.Value.get_object(), "version");
+      }
+    }
+    s.Components[e.Name] = std::move(c);
+  }
+}
+
+void scanPlugins(const std::string& root, Snapshot& s) {
+  const std::string base = join(join(root, "www"), "community");
+  const std::optional<std::vector<DirEntry>> list = ListDir(base);
+  if (!list) return;
+  for (const DirEntry& e : *list) {
+    if (e.Kind != EntryKind::Directory || e.Name.starts_with('.')) continue;
+    std::vector<std::string> scripts;
+    // The walk runs to its end so that the files kept are the first met in walk order.
+    WalkTree(join(base, e.Name), [&](const WalkEntry& w) {
+      if (w.Kind != EntryKind::Directory && scripts.size() < kMaxScriptsPerCard &&
+          endsWithIgnoringCase(w.Name, ".js"))
+        scripts.push_back(w.Rel);
+      return WalkStep::Continue;
+    });
+    std::sort(scripts.begin(), scripts.end());
+    s.Plugins[e.Name] = std::move(scripts);
+  }
+}
+
+void scanThemes(const std::string& root, Snapshot& s) {
+  WalkTree(join(root, "themes"), [&](const WalkEntry& w) {
+    if (w.Kind != EntryKind::Directory && (endsWith(w.Name, ".yaml") || endsWith(w.Name, ".yml")))
+      s.Themes.push_back(w.Rel);
+    return WalkStep::Continue;
+  });
+  std::sort(s.Themes.begin(), s.Themes.end());
+}
+
+void scanTemplates(const std::string& root, Snapshot& s) {
+  const std::optional<std::vector<DirEntry>> list = ListDir(join(root, "custom_templates"));
+  if (!list) return;
+  for (const DirEntry& e : *list)
+    if (e.Kind != EntryKind::Directory && endsWith(e.Name, ".jinja")) s.Templates.push_back(e.Name);
+  std::sort(s.Templates.begin(), s.Templates.end());
+}
+
+void readConfigEntries(const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(root, "core.config_entries", s);
+  if (!v) return;
+  for (const boost::json::object* o : entries(*v, "entries")) {
+    const std::string id = strOf(*o, "entry_id");
+    if (id.empty()) continue;
+    ConfigEntry c;
+    c.Domain = strOf(*o, "domain");
+    c.Title = clip(strOf(*o, "title"), kMaxEntryTitleBytes);
+    c.Disabled = isDisabled(member(*o, "disabled_by"));
+    s.ConfigEntries[id] = std::move(c); // a later entry with the same id wins
+  }
+}
+
+void readEntities(const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(root, "core.entity_registry", s);
+  if (!v) return;
+  for (const boost::json::object* o : entries(*v, "entities")) {
+    const std::string id = strOf(*o, "entity_id");
+    if (id.empty()) continue;
+    Entity e;
+    e.Platform = strOf(*o, "platform");
+    e.Disabled = isDisabled(member(*o, "disabled_by"));
+    e.UniqueFingerprint = fingerprint(strOf(*o, "unique_id"));
+    s.Entities[id] = std::move(e); // a later entity with the same id wins
+  }
+}
+
+void readResources(const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(root, "lovelace_resources", s);
+  s.Resources = collectResources(root, v ? &*v : nullptr);
+}
+
+void readRepairs(const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(root, "repairs.issue_registry", s);
+  if (!v) return;
+  for (const boost::json::object* o : entries(*v, "issues")) {
+    Repair r;
+    std::string domain = strOf(*o, "domain");
+    if (domain.empty()) domain = strOf(*o, "issue_domain");
+    r.Domain = clip(domain, kMaxRepairDomainBytes);
+    r.ID = clip(strOf(*o, "issue_id"), kMaxRepairIdBytes);
+    r.Severity = strOf(*o, "severity");
+    s.Repairs.push_back(std::move(r)); // never skipped, even when empty
+  }
+}
+
+void recordStorePresence(const std::string& root, Snapshot& s) {
+  const std::string storage = join(root, ".storage");
+  for (const char* name :
+       {"hacs.repositories", "hacs.data", "marketplace.repositories", "marketplace.data"})
+    s.StorageFiles[name] = fileExists(join(storage, name));
+}
+
+void countLegacyScripts(const std::string& root, Snapshot& s) {
+  struct Folder {
+    const char* Key;
+    std::string Path;
+  };
+  const Folder folders[] = {
+      {"appdaemon/apps", join(join(root, "appdaemon"), "apps")},
+      {"apps", join(root, "apps")},
+      {"python_scripts", join(root, "python_scripts")},
+  };
+  for (const Folder& f : folders)
+    if (dirExists(f.Path)) s.Legacy[f.Key] = countPython(f.Path);
+}
+
+void report(const ScanProgress& progress, std::string_view stage) {
+  if (progress) progress(stage);
+}
+
+} // namespace
+
+std::string fingerprint(const std::string& id) {
+  return id.empty() ? std::string() : Sha256Hex(id);
+}
+
+std::int64_t countPython(const std::string& dir) {
+  std::int64_t n = 0;
+  WalkTree(dir, [&](const WalkEntry& w) {
+    if (w.Kind != EntryKind::Directory && endsWithIgnoringCase(w.Name, ".py")) ++n;
+    return WalkStep::Continue;
+  });
+  return n;
+}
+
+Result<Snapshot> Scan(const std::string& rootText, const ScanProgress& progress) {
+  const std::string root = CleanPath(rootText);
+  if (!dirExists(root))
+    return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
+
+  Snapshot s;
+  s.CapturedUTC = NowUtcRfc3339();
+  report(progress, "leyendo la versión");
+  readVersion(root, s);
+
+  s.StorageVisible = dirExists(join(root, ".storage"));
+  if (s.StorageVisible) {
+    const std::string storage = join(root, ".storage");
+    for (const char* name : {"core.config_entries", "core.entity_registry", "lovelace_resources"})
+      if (!fileExists(join(storage, name)))
+        s.ReadErrors.push_back(std::string(kNotAvailable) + name);
+  }
+  if (!s.StorageVisible && !fileExists(join(root, "configuration.yaml")))
+    return {
+        {},
+        MakeError(ErrKind::Refused,
+                  "la carpeta seleccionada no parece la raíz de configuración de Home Assistant")};
+
+  readInstanceHash(root, s);
+  report(progress, "examinando integraciones");
+  scanComponents(root, s);
+  report(progress, "examinando tarjetas, temas y plantillas");
+  scanPlugins(root, s);
+  scanThemes(root, s);
+  scanTemplates(root, s);
+  report(progress, "leyendo registros");
+  readConfigEntries(root, s);
+  readEntities(root, s);
+  report(progress, "leyendo recursos de paneles");
+  readResources(root, s);
+  readRepairs(root, s);
+  recordStorePresence(root, s);
+  report(progress, "contando scripts heredados");
+  countLegacyScripts(root, s);
+  scanExtended(root, s, progress);
+  return {std::move(s), {}};
+}
