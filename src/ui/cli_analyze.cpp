@@ -1,11 +1,14 @@
-// The `analyze` subcommand: the report of saved inventory files, printed to stdout as JSON.
+// The `analyze` subcommand: the report of saved inventory files, printed to stdout as JSON and
+// optionally written as its HTML page.
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "analysis/analysis.h"
+#include "analysis/baseline.h"
 #include "inventory/inventory.h"
+#include "report/html.h"
 #include "ui/cli_commands.h"
 
 namespace {
@@ -13,6 +16,7 @@ namespace {
 struct AnalyzeOptions {
   std::string After;
   std::string Before;
+  std::string HTML;
 };
 
 int fail(const std::string& message) {
@@ -32,7 +36,15 @@ int runAnalyze(const AnalyzeOptions& options) {
   Result<Snapshot> after = LoadSnapshotUnchecked(options.After);
   if (Failed(after.Err)) return fail(after.Err.Message);
 
-  const Report report = Analyze(before ? &before->Inventory : nullptr, std::move(after.Value));
+  // The current inventory is still needed for the baseline description of the page.
+  Report report = Analyze(before ? &before->Inventory : nullptr, after.Value);
+  if (!options.HTML.empty()) {
+    if (before)
+      FillBaseline(report, options.Before, before->Digest, before->Inventory, after.Value);
+    if (Error e = SaveHTML(options.HTML, report); Failed(e)) {
+      return fail("no se pudo guardar el informe: " + e.Message);
+    }
+  }
   const std::string text = ReportJSON(report);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     return fail("no se puede escribir la salida");
@@ -50,8 +62,10 @@ void AddAnalyzeCommand(CLI::App& app, int& exitCode) {
       ->required();
   cmd->add_option("--before", options->Before,
                   "Inventario ANTES con el que compararlo; se comprueba como en la auditoría");
+  cmd->add_option("--html", options->HTML,
+                  "Escribe además la página HTML del informe en este archivo nuevo");
   cmd->footer("Solo lee los archivos indicados.\n"
-              "Salida: 0 informe impreso, 1 inventario no válido (motivo en stderr), 2 uso "
-              "incorrecto.");
+              "Salida: 0 informe impreso, 1 inventario no válido o página no guardada (motivo en "
+              "stderr), 2 uso incorrecto.");
   cmd->callback([options, &exitCode] { exitCode = runAnalyze(*options); });
 }
