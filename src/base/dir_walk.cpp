@@ -2,33 +2,15 @@
 #include "base/dir_walk.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "base/utf8.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// Paths are built from UTF-8 explicitly: a narrow string would be read in the ANSI code page on
-// Windows. The conversion throws on text it cannot convert; such a path is treated as unusable.
-std::optional<fs::path> pathFromUtf8(std::string_view utf8) {
-  try {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<std::string> utf8Name(const fs::path& p) {
-  try {
-    const std::u8string u = p.filename().u8string();
-    return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 EntryKind kindOf(const fs::directory_entry& e) {
   std::error_code ec;
@@ -53,8 +35,7 @@ std::optional<std::vector<DirEntry>> readEntries(const fs::path& dir) {
   if (ec) return std::nullopt;
   std::vector<DirEntry> out;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    std::optional<std::string> name = utf8Name(it->path());
-    if (name) out.push_back(DirEntry{std::move(*name), kindOf(*it)});
+    out.push_back(DirEntry{PathToUtf8(it->path().filename()), kindOf(*it)});
   }
   // An error in the middle of a listing leaves what was read; the order is fixed below anyway.
   std::sort(out.begin(), out.end(),
@@ -100,22 +81,19 @@ std::size_t windowsVolumeLength(std::string_view p) {
 } // namespace
 
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
-  const std::optional<fs::path> p = pathFromUtf8(dir);
-  if (!p) return std::nullopt;
-  return readEntries(*p);
+  return readEntries(PathFromUtf8(dir));
 }
 
 void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble) {
   const auto report = [&trouble](const std::string& path) {
     if (trouble) trouble(path);
   };
-  const std::optional<fs::path> startPath = pathFromUtf8(start);
-  if (!startPath) return report(start);
+  const fs::path startPath = PathFromUtf8(start);
   std::error_code ec;
-  const fs::file_type startType = fs::symlink_status(*startPath, ec).type();
+  const fs::file_type startType = fs::symlink_status(startPath, ec).type();
   if (ec) return report(start);
   if (startType != fs::file_type::directory) return;
-  std::optional<std::vector<DirEntry>> first = readEntries(*startPath);
+  std::optional<std::vector<DirEntry>> first = readEntries(startPath);
   if (!first) return report(start);
 
   // An explicit stack instead of recursion: a deeply nested tree cannot exhaust the call stack.
@@ -136,9 +114,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     const WalkStep step = visit(w);
     if (step == WalkStep::Stop) return;
     if (step == WalkStep::SkipDir || w.Kind != EntryKind::Directory) continue;
-    const std::optional<fs::path> sub = pathFromUtf8(w.Path);
-    std::optional<std::vector<DirEntry>> children;
-    if (sub) children = readEntries(*sub);
+    std::optional<std::vector<DirEntry>> children = readEntries(PathFromUtf8(w.Path));
     if (!children) {
       report(w.Path); // unreadable: skipped, the walk goes on
       continue;

@@ -257,7 +257,8 @@ TEST(ScanPlugins, At500ScriptsTheFirstInWalkOrderAreKept) {
   d.minimalConfig().put("www/community/big/a-b.js", "");
   for (int i = 0; i < 600; ++i)
     d.put("www/community/big/a/" + std::to_string(1000 + i) + ".js", "");
-  const std::vector<std::string>& files = scanOk(d).Plugins.at("big");
+  const Snapshot s = scanOk(d);
+  const std::vector<std::string>& files = s.Plugins.at("big");
   ASSERT_EQ(files.size(), 500u);
   EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
   EXPECT_EQ(files.front(), "a/1000.js");
@@ -386,6 +387,104 @@ TEST(ScanLegacy, LinkedFolderExistsButCountsNothing) {
   const Snapshot s = scanOk(d);
   EXPECT_EQ(s.Legacy, (std::map<std::string, std::int64_t>{{"python_scripts", 0}}));
   EXPECT_EQ(countPython(d.path("real")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The whole inventory text of a small folder, byte for byte. The fields of the extended stage
+// and the capture time are reset first: they have tests of their own.
+TEST(ScanInventoryText, SmallFolderGivesTheExpectedFile) {
+  ConfigDir d;
+  d.minimalConfig().put(".HA_VERSION", "2026.10.1\n").putStorage("core.uuid", R"({"uuid": "abc"})");
+  d.putStorage("core.config_entries", R"({"entries": [
+    {"entry_id": "E1", "domain": "hacs", "title": "<b>Tienda</b>", "disabled_by": null}]})");
+  d.putStorage("core.entity_registry", R"({"entities": [
+    {"entity_id": "update.x_update", "platform": "hacs", "unique_id": "abc",
+     "disabled_by": "user"}]})");
+  d.putStorage("repairs.issue_registry", R"({"issues": [
+    {"domain": "hacs", "issue_id": "restart_required", "severity": "warning"}]})");
+  d.put("custom_components/x/manifest.json", R"({"domain": "x", "version": "1.0"})");
+  d.put("custom_components/x/__init__.py", "");
+  d.put("www/community/card/card.js", "").put("themes/t.yaml", "");
+  d.put("custom_templates/m.jinja", "").put("python_scripts/a.py", "");
+
+  Snapshot s = scanOk(d);
+  s.CapturedUTC = "2026-10-20T08:00:00Z";
+  s.Repositories.clear();
+  s.References.clear();
+  s.RuntimeSignals.clear();
+  s.ExtendedScanStatus.clear();
+  for (auto& [name, c] : s.Components)
+    c.Classification.clear();
+
+  const std::string want = R"({
+  "core_version": "2026.10.1",
+  "instance_hash": "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+  "schema": 4,
+  "tool_version": "3.4.2-dev-private",
+  "captured_utc": "2026-10-20T08:00:00Z",
+  "storage_visible": true,
+  "storage_presence": {
+    "core.config_entries": true,
+    "core.entity_registry": true,
+    "hacs.data": false,
+    "hacs.repositories": false,
+    "lovelace_resources": false,
+    "marketplace.data": false,
+    "marketplace.repositories": false,
+    "repairs.issue_registry": true
+  },
+  "components": {
+    "x": {
+      "manifest": true,
+      "init_py": true,
+      "domain": "x",
+      "version": "1.0"
+    }
+  },
+  "plugins": {
+    "card": [
+      "card.js"
+    ]
+  },
+  "themes": [
+    "t.yaml"
+  ],
+  "templates": [
+    "m.jinja"
+  ],
+  "config_entries": {
+    "E1": {
+      "domain": "hacs",
+      "title": "\u003cb\u003eTienda\u003c/b\u003e"
+    }
+  },
+  "entities": {
+    "update.x_update": {
+      "unique_fingerprint": "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+      "platform": "hacs",
+      "disabled": true
+    }
+  },
+  "resources": [],
+  "repairs": [
+    {
+      "domain": "hacs",
+      "id": "restart_required",
+      "severity": "warning"
+    }
+  ],
+  "legacy_scripts": {
+    "python_scripts": 1
+  },
+  "read_errors": [
+    "No disponible: .storage/lovelace_resources"
+  ]
+}
+)";
+  EXPECT_EQ(InventoryText(s), want);
 }
 
 } // namespace
