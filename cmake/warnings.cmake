@@ -14,8 +14,21 @@ if(CORVANTO_SANITIZE)
   target_link_options(corvanto_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(WIN32)
-  # UTF-16 entry points (wmain, wWinMain) and a self-contained executable.
+  # Wide-character Win32 calls and self-contained executables (they then import only system DLLs).
   target_compile_definitions(corvanto_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                                         _WIN32_WINNT=0x0601)
-  target_link_options(corvanto_options INTERFACE -static -municode)
+  target_link_options(corvanto_options INTERFACE -static)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 with the mingw standard library reports impossible overlaps in inlined
+    # std::string concatenation at -O2 (GCC bug 105329); the native build keeps the warning.
+    target_compile_options(corvanto_options INTERFACE -Wno-restrict)
+  endif()
 endif()
+
+# corvanto_unicode_entry(target): the target's entry point is wmain or wWinMain (UTF-16 arguments).
+# Only such targets link with -municode; test executables keep the plain main of GoogleTest.
+function(corvanto_unicode_entry target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -municode)
+  endif()
+endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test from a fresh machine: installs what is missing, then runs the
-# native suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# native suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build and
+# its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,10 @@ echo "== native tests (ASan+UBSan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+echo "== Windows build and tests under Wine"
+tools/setup-deps.sh windows
+tools/test-windows.sh
 
 echo "== formatting"
 tools/check-format.sh

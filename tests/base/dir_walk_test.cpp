@@ -29,7 +29,9 @@ std::vector<std::string> walkLines(const std::string& start) {
 
 TEST(ListDir, SortsByNameBytesAndTakesKindsFromTheEntryItself) {
   ConfigDir d;
-  d.put("dir/b.txt", "b").put("dir/B.txt", "B").mkdirs("dir/sub");
+  // Names that differ in more than letter case, so that they also coexist on Windows; byte order
+  // puts "B" before "a", letter-case-blind order would not.
+  d.put("dir/a.txt", "a").put("dir/B.txt", "B").mkdirs("dir/sub");
   const bool link = d.putLink("dir/link", d.path("dir/sub"));
   const bool fifo = d.putFifo("dir/pipe");
 
@@ -41,7 +43,7 @@ TEST(ListDir, SortsByNameBytesAndTakesKindsFromTheEntryItself) {
                             : e.Kind == EntryKind::Link    ? "@"
                             : e.Kind == EntryKind::Other   ? "|"
                                                            : ""));
-  std::vector<std::string> want{"B.txt", "b.txt"};
+  std::vector<std::string> want{"B.txt", "a.txt"};
   if (link) want.push_back("link@");
   if (fifo) want.push_back("pipe|");
   want.push_back("sub/");

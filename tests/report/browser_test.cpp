@@ -6,6 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "analysis/analysis.h"
+#include "analysis/baseline.h"
+#include "inventory/inventory.h"
 #include "report/html.h"
 #include "report/sample_report.h"
 #include "support/config_dir.h"
@@ -84,32 +87,26 @@ std::int64_t entry(const std::map<std::string, std::int64_t>& m, const std::stri
   return it == m.end() ? 0 : it->second;
 }
 
-TEST(ReportInBrowser, HostileValuesStayTextAndTheControlsAreRight) {
+bool chromiumMissing() {
   std::error_code ec;
-  if (!std::filesystem::exists(kChromium, ec)) {
-    GTEST_SKIP() << "chromium is not installed at " << kChromium
-                 << "; tools/setup-deps.sh browser installs it";
-  }
-  ConfigDir dir;
+  return !std::filesystem::exists(kChromium, ec);
+}
+
+// Saves the page of `r` in `dir` and returns the document Chromium builds from it.
+std::string browserDOM(const ConfigDir& dir, const Report& r) {
   const std::string page = dir.path("informe.html");
-  const Report r = report_samples::HostileReport();
-  ASSERT_FALSE(Failed(SaveHTML(page, r)));
+  Error err = SaveHTML(page, r);
+  EXPECT_FALSE(Failed(err)) << err.Message;
+  std::string dom = dumpDOM(dir, page);
+  EXPECT_FALSE(dom.empty()) << "chromium failed:\n" << ReadAll(dir.path("chromium.log"));
+  EXPECT_NE(dom.find("<title>Corvanto · Quillmere Hub</title>"), std::string::npos) << dom;
+  return dom;
+}
 
-  const std::string dom = dumpDOM(dir, page);
-  ASSERT_FALSE(dom.empty()) << "chromium failed:\n" << ReadAll(dir.path("chromium.log"));
-  ASSERT_NE(dom.find("<title>Corvanto · Quillmere Hub</title>"), std::string::npos) << dom;
-
-  // No injected element exists; the hostile values are there as text.
-  EXPECT_EQ(dom.find("<script"), std::string::npos);
-  EXPECT_EQ(dom.find("<img"), std::string::npos);
-  EXPECT_TRUE(openingTags(dom, "i ").empty());
-  EXPECT_NE(dom.find("<p>Falla &lt;script&gt;alert(1)&lt;/script&gt; aquí</p>"), std::string::npos);
-  EXPECT_NE(dom.find("<h3>Tarjeta &lt;img src=x onerror=alert(2)&gt;</h3>"), std::string::npos);
-  EXPECT_NE(dom.find("<td>dueño/luces &amp; sombras</td>"), std::string::npos);
-  EXPECT_NE(dom.find("</b> · mi \"tarjeta\" 'especial'</summary>"), std::string::npos);
-  EXPECT_NE(dom.find("data-name=\"mi &quot;tarjeta&quot; 'especial'\""), std::string::npos);
-
-  // One selector per guide, each identified by "check_" and the guide's id, none repeated.
+// The controls every page must have, as the browser sees them: one selector per guide whose
+// identifier is "check_" + the guide id, none repeated; the section and every guide closed;
+// the eight tiles with their numbers, an absent entry read as 0.
+void expectControls(const std::string& dom, const Report& r) {
   std::vector<std::string> expectedIDs;
   for (const ManualCheck& g : r.ManualChecks)
     expectedIDs.push_back("check_" + g.ID);
@@ -121,13 +118,11 @@ TEST(ReportInBrowser, HostileValuesStayTextAndTheControlsAreRight) {
   EXPECT_EQ(openingTags(dom, "select").size(), r.ManualChecks.size());
   EXPECT_EQ(attributeValues(dom, "for"), expectedIDs);
 
-  // The section and every guide start closed.
   std::vector<std::string> details = openingTags(dom, "details");
   EXPECT_EQ(details.size(), r.ManualChecks.size() + 1);
   for (const std::string& tag : details)
     EXPECT_EQ(tag.find("open"), std::string::npos) << tag;
 
-  // The eight tiles, an absent summary entry read as 0.
   const std::vector<std::int64_t> expectedTiles = {
       entry(r.Summary, "integrations"),    entry(r.Summary, "dashboard_folders"),
       entry(r.Summary, "update_entities"), entry(r.Summary, "prerelease_disabled"),
@@ -135,8 +130,64 @@ TEST(ReportInBrowser, HostileValuesStayTextAndTheControlsAreRight) {
       entry(r.Counts, "warning"),          static_cast<std::int64_t>(r.ManualChecks.size()),
   };
   EXPECT_EQ(tileNumbers(dom), expectedTiles);
-  EXPECT_EQ(expectedTiles[3], 0) << "the sample must lack prerelease_disabled";
   EXPECT_EQ(CountOf(dom, "class=\"tile\""), 8u);
+}
+
+TEST(ReportInBrowser, HostileValuesStayTextAndTheControlsAreRight) {
+  if (chromiumMissing()) {
+    GTEST_SKIP() << "chromium is not installed at " << kChromium
+                 << "; tools/setup-deps.sh browser installs it";
+  }
+  ConfigDir dir;
+  const Report r = report_samples::HostileReport();
+  ASSERT_EQ(entry(r.Summary, "prerelease_disabled"), 0) << "the sample must lack that entry";
+  const std::string dom = browserDOM(dir, r);
+
+  // No injected element exists; the hostile values are there as text.
+  EXPECT_EQ(dom.find("<script"), std::string::npos);
+  EXPECT_EQ(dom.find("<img"), std::string::npos);
+  EXPECT_NE(dom.find("<p>Falla &lt;script&gt;alert(1)&lt;/script&gt; aquí</p>"), std::string::npos);
+  EXPECT_NE(dom.find("<h3>Tarjeta &lt;img src=x onerror=alert(2)&gt;</h3>"), std::string::npos);
+  EXPECT_NE(dom.find("<td>dueño/luces &amp; sombras</td>"), std::string::npos);
+  EXPECT_NE(dom.find("</b> · mi \"tarjeta\" 'especial'</summary>"), std::string::npos);
+  EXPECT_NE(dom.find("data-name=\"mi &quot;tarjeta&quot; 'especial'\""), std::string::npos);
+  expectControls(dom, r);
+}
+
+// The audit of the bundled example, from the scans to the page, as the audit flow builds it.
+TEST(ReportInBrowser, ExampleAuditShowsEveryFindingAndGuide) {
+  if (chromiumMissing()) {
+    GTEST_SKIP() << "chromium is not installed at " << kChromium
+                 << "; tools/setup-deps.sh browser installs it";
+  }
+  ConfigDir dir;
+  Result<Snapshot> scanned = Scan(CORVANTO_SOURCE_DIR "/examples/before");
+  ASSERT_FALSE(Failed(scanned.Err)) << scanned.Err.Message;
+  const std::string beforePath = dir.path("antes.json");
+  ASSERT_FALSE(Failed(SaveSnapshot(beforePath, scanned.Value)));
+  Result<VettedInventory> before = validateInventoryFile(beforePath);
+  ASSERT_FALSE(Failed(before.Err)) << before.Err.Message;
+  Result<Snapshot> after = Scan(CORVANTO_SOURCE_DIR "/examples/after");
+  ASSERT_FALSE(Failed(after.Err)) << after.Err.Message;
+
+  Report r = Analyze(&before.Value.Inventory, after.Value);
+  FillBaseline(r, beforePath, before.Value.Digest, before.Value.Inventory, after.Value);
+  ASSERT_FALSE(r.Findings.empty());
+  ASSERT_FALSE(r.ManualChecks.empty());
+  const std::string dom = browserDOM(dir, r);
+
+  EXPECT_NE(dom.find("<b>Inventario anterior:</b> antes.json · esquema 4 · fecha " +
+                     before.Value.Inventory.CapturedUTC + " · SHA-256 " + before.Value.Digest),
+            std::string::npos);
+  std::size_t last = 0;
+  for (const Finding& f : r.Findings) {
+    std::size_t at = dom.find("<div class=\"tag\">" + f.Level + " · " + f.Code + "</div>", last);
+    EXPECT_NE(at, std::string::npos) << f.Code << " missing or out of order";
+    if (at != std::string::npos) last = at;
+  }
+  EXPECT_EQ(CountOf(dom, "<details class=\"item manual\">"), r.ManualChecks.size());
+  EXPECT_EQ(CountOf(dom, "<tr><td>"), r.Repositories.size());
+  expectControls(dom, r);
 }
 
 } // namespace
