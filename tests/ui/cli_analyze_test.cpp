@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "analysis/baseline.h"
+#include "base/sha256.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 #include "support/config_dir.h"
@@ -61,11 +63,14 @@ TEST(CliAnalyze, PrintsTheReportOfTheExampleInventories) {
   ASSERT_FALSE(Failed(loadedBefore.Err)) << loadedBefore.Err.Message;
   ASSERT_FALSE(Failed(loadedAfter.Err)) << loadedAfter.Err.Message;
   Report expected = Analyze(&loadedBefore.Value, loadedAfter.Value);
+  FillBaseline(expected, beforePath, Sha256Hex(testing_support::ReadAll(beforePath)),
+               loadedBefore.Value, loadedAfter.Value);
   const Result<boost::json::value> parsed = parseJson(r.Out);
   ASSERT_FALSE(Failed(parsed.Err)) << parsed.Err.Message;
   expected.GeneratedUTC = str(objMap(parsed.Value).if_contains("generated_utc"));
   EXPECT_EQ(r.Out, ReportJSON(expected));
   EXPECT_TRUE(expected.Baseline);
+  EXPECT_EQ(expected.BaselineName, "antes.json");
   EXPECT_FALSE(expected.Findings.empty());
 }
 
