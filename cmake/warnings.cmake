@@ -1,6 +1,10 @@
 # Compiler settings shared by every target of the project.
 add_library(corvanto_options INTERFACE)
 target_compile_options(corvanto_options INTERFACE -Wall -Wextra -Wpedantic -Werror=return-type)
+# GCC 12 reports false -Wrestrict overlaps in inlined std::string appends at -O2 (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(corvanto_options INTERFACE -Wno-restrict)
+endif()
 if(CORVANTO_WERROR)
   target_compile_options(corvanto_options INTERFACE -Werror)
 endif()

@@ -3,33 +3,12 @@
 #include <algorithm>
 
 #include "analysis/internal.h"
+#include "inventory/extended_internal.h"
 
 namespace {
 
 // Cap on the places listed in the detail of the notify reference finding.
 constexpr std::size_t kMaxReferenceExamples = 35;
-
-// TODO(analysis): replace with the store repository matcher of the inventory area once it is on
-// main; this copy follows the same rule.
-bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs) {
-  for (const Repair& repair : repairs) {
-    if (repair.Domain != "marketplace" && repair.Domain != "hacs") continue;
-    const std::string issue = asciiLower(repair.ID);
-    if (!r.FullName.empty() && issue.find(asciiLower(r.FullName)) != std::string::npos) {
-      return true;
-    }
-    if (r.ID.empty()) continue;
-    if (!startsWith(issue, "removed_") && !startsWith(issue, "repository_removed_")) continue;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    for (auto at = issue.find(r.ID); at != std::string::npos; at = issue.find(r.ID, at + 1)) {
-      const std::size_t end = at + r.ID.size();
-      const bool before = at == 0 || !isDigit(issue[at - 1]);
-      const bool after = end == issue.size() || !isDigit(issue[end]);
-      if (before && after) return true;
-    }
-  }
-  return false;
-}
 
 } // namespace
 

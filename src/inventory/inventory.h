@@ -29,6 +29,10 @@ Error SaveSnapshot(const std::string& path, const Snapshot& s);
 // Reads and checks an inventory file (schemas 1 to 4); on error the value must not be used.
 Result<Snapshot> LoadSnapshot(const std::string& path);
 
+// The same load without the completeness checks (storage visible, essential members present, no
+// read errors), for an inventory of the current state; reading, type and schema errors remain.
+Result<Snapshot> LoadSnapshotUnchecked(const std::string& path);
+
 // A vetted before-inventory and the SHA-256 of the bytes that were accepted.
 struct VettedInventory {
   Snapshot Inventory;

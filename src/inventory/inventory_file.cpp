@@ -276,7 +276,9 @@ Error SaveSnapshot(const std::string& path, const Snapshot& s) {
   return writeNewFile(path, InventoryText(s));
 }
 
-Result<Snapshot> LoadSnapshot(const std::string& path) {
+// The whole load; without `complete` the completeness checks are left out (a current scan may
+// lack .storage or carry read errors and is still worth analysing).
+static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
   auto [doc, readErr] = readObj(path);
   if (Failed(readErr)) return {{}, readErr};
 
@@ -308,6 +310,7 @@ Result<Snapshot> LoadSnapshot(const std::string& path) {
     }
     s.Present.Entities = true;
   }
+  if (!complete) return {std::move(s), {}};
   const MemberPresence& p = s.Present;
   if (!s.StorageVisible || !p.Components || !p.ConfigEntries || !p.Entities || !p.Plugins ||
       !p.Resources) {
@@ -319,4 +322,12 @@ Result<Snapshot> LoadSnapshot(const std::string& path) {
     return {{}, refused("captura incompleta: contiene errores de lectura")};
   }
   return {std::move(s), {}};
+}
+
+Result<Snapshot> LoadSnapshot(const std::string& path) {
+  return loadSnapshot(path, true);
+}
+
+Result<Snapshot> LoadSnapshotUnchecked(const std::string& path) {
+  return loadSnapshot(path, false);
 }

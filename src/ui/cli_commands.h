@@ -15,6 +15,10 @@ void AddCaptureCommand(CLI::App& app, int& exitCode);
 // refusal or failure, and with --fail-on when the report holds findings of that level.
 void AddAuditCommand(CLI::App& app, int& exitCode);
 
+// `analyze --after FILE [--before FILE]`: the report of saved inventories, printed as JSON. Sets
+// `exitCode` to 1 when an inventory cannot be loaded (the message goes to stderr).
+void AddAnalyzeCommand(CLI::App& app, int& exitCode);
+
 // The program's --version flag, Spanish help flag and the workflow in its help.
 void AddProgramHelp(CLI::App& app);
 // The program run without arguments: the terminal screens when stdin and stdout are a terminal

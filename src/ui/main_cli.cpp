@@ -16,6 +16,7 @@ int RunCli(const std::vector<std::string>& args) {
   AddScanCommand(app, exitCode);
   AddCaptureCommand(app, exitCode);
   AddAuditCommand(app, exitCode);
+  AddAnalyzeCommand(app, exitCode);
 
   if (args.size() <= 1) return RunWithoutArguments(app);
   // CLI11 takes the arguments without the program name, in reverse order.

@@ -1,0 +1,71 @@
+// The `analyze` subcommand: the report of saved inventory files, printed to stdout as JSON and
+// optionally written as its HTML page.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "analysis/baseline.h"
+#include "inventory/inventory.h"
+#include "report/html.h"
+#include "ui/cli_commands.h"
+
+namespace {
+
+struct AnalyzeOptions {
+  std::string After;
+  std::string Before;
+  std::string HTML;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "corvanto: %s\n", message.c_str());
+  return 1;
+}
+
+int runAnalyze(const AnalyzeOptions& options) {
+  std::optional<VettedInventory> before;
+  if (!options.Before.empty()) {
+    Result<VettedInventory> vetted = validateInventoryFile(options.Before);
+    if (Failed(vetted.Err)) return fail(vetted.Err.Message);
+    before = std::move(vetted.Value);
+  }
+  // The after file stands for a current scan, which may lack .storage or carry read errors;
+  // those are findings of the report, not reasons to refuse it.
+  Result<Snapshot> after = LoadSnapshotUnchecked(options.After);
+  if (Failed(after.Err)) return fail(after.Err.Message);
+
+  // The current inventory is still needed for the baseline description of the page.
+  Report report = Analyze(before ? &before->Inventory : nullptr, after.Value);
+  if (!options.HTML.empty()) {
+    if (before)
+      FillBaseline(report, options.Before, before->Digest, before->Inventory, after.Value);
+    if (Error e = SaveHTML(options.HTML, report); Failed(e)) {
+      return fail("no se pudo guardar el informe: " + e.Message);
+    }
+  }
+  const std::string text = ReportJSON(report);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return fail("no se puede escribir la salida");
+  }
+  return 0;
+}
+
+} // namespace
+
+void AddAnalyzeCommand(CLI::App& app, int& exitCode) {
+  CLI::App* cmd = app.add_subcommand(
+      "analyze", "Imprime en JSON el informe de un inventario actual, comparado o no con otro");
+  auto options = std::make_shared<AnalyzeOptions>();
+  cmd->add_option("--after", options->After, "Inventario del estado actual (archivo JSON)")
+      ->required();
+  cmd->add_option("--before", options->Before,
+                  "Inventario ANTES con el que compararlo; se comprueba como en la auditoría");
+  cmd->add_option("--html", options->HTML,
+                  "Escribe además la página HTML del informe en este archivo nuevo");
+  cmd->footer("Solo lee los archivos indicados.\n"
+              "Salida: 0 informe impreso, 1 inventario no válido o página no guardada (motivo en "
+              "stderr), 2 uso incorrecto.");
+  cmd->callback([options, &exitCode] { exitCode = runAnalyze(*options); });
+}
