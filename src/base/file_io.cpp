@@ -77,3 +77,9 @@ Error ReadFileChunks(const std::string& path, std::uint64_t limit,
     if (!chunk(std::string_view(buf.data(), got))) return {};
   }
 }
+
+Error CreateNewFile(const std::string& path, std::string_view data) {
+  Result<OutputFile> created = CreateNewOutputFile(path);
+  if (Failed(created.Err)) return created.Err;
+  return created.Value.write(data);
+}

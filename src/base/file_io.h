@@ -54,7 +54,31 @@ Result<std::string> ReadFileTail(const std::string& path, std::uint64_t n);
 Error ReadFileChunks(const std::string& path, std::uint64_t limit,
                      const std::function<bool(std::string_view)>& chunk);
 
-// Creates a new file at `path` (UTF-8) with owner read and write permission and writes `data`.
+// An open, newly created file, written piece by piece. Move-only; closed when destroyed (a failure
+// to close is ignored: everything written has already been handed to the system).
+class OutputFile {
+public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Writes all of `data` after what was written so far (ErrKind::System on failure).
+  Error write(std::string_view data);
+  void close();
+
+private:
+  friend Result<OutputFile> CreateNewOutputFile(const std::string& path);
+  std::intptr_t handle_ = -1; // file descriptor or HANDLE; -1 when closed
+};
+
+// Creates a new file at `path` (UTF-8) for writing only, with owner read and write permission.
 // Fails with ErrKind::Exists when anything is at the path (left untouched), ErrKind::System on
-// other failures. A file that fails while being written stays on disk with what was written.
+// other failures.
+Result<OutputFile> CreateNewOutputFile(const std::string& path);
+
+// Creates a new file at `path` as CreateNewOutputFile does and writes `data`. A file that fails
+// while being written stays on disk with what was written.
 Error CreateNewFile(const std::string& path, std::string_view data);

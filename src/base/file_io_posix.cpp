@@ -106,17 +106,32 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   return {std::move(f), {}};
 }
 
-Error CreateNewFile(const std::string& path, std::string_view data) {
-  FdGuard guard{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600)};
-  if (guard.fd < 0) {
-    const int code = errno;
-    Error e = systemError("no se puede crear el archivo", code);
-    if (code == EEXIST) e.Kind = ErrKind::Exists;
-    return e;
+OutputFile::~OutputFile() {
+  close();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
   }
+  return *this;
+}
+
+void OutputFile::close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+Error OutputFile::write(std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::write(guard.fd, data.data() + done, data.size() - done);
+    const ssize_t n = ::write(static_cast<int>(handle_), data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return systemError("no se puede escribir el archivo", errno);
@@ -124,4 +139,17 @@ Error CreateNewFile(const std::string& path, std::string_view data) {
     done += static_cast<std::size_t>(n);
   }
   return {};
+}
+
+Result<OutputFile> CreateNewOutputFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) {
+    const int code = errno;
+    Error e = systemError("no se puede crear el archivo", code);
+    if (code == EEXIST) e.Kind = ErrKind::Exists;
+    return {{}, e};
+  }
+  OutputFile f;
+  f.handle_ = fd;
+  return {std::move(f), {}};
 }

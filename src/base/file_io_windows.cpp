@@ -109,25 +109,53 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   return {std::move(f), {}};
 }
 
-Error CreateNewFile(const std::string& path, std::string_view data) {
-  const std::wstring wide = WideFromUtf8(path);
-  HandleGuard guard{CreateFileW(wide.c_str(), GENERIC_WRITE, /*share=*/0, /*security=*/nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, /*template=*/nullptr)};
-  if (guard.h == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    Error e = systemError("no se puede crear el archivo", code);
-    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) e.Kind = ErrKind::Exists;
-    return e;
+OutputFile::~OutputFile() {
+  close();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
   }
+  return *this;
+}
+
+void OutputFile::close() {
+  if (handle_ != -1) CloseHandle(handleOf(handle_));
+  handle_ = -1;
+}
+
+Error OutputFile::write(std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
     const std::size_t left = data.size() - done;
     const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD wrote = 0;
-    if (!WriteFile(guard.h, data.data() + done, want, &wrote, /*overlapped=*/nullptr)) {
+    if (!WriteFile(handleOf(handle_), data.data() + done, want, &wrote, /*overlapped=*/nullptr)) {
       return systemError("no se puede escribir el archivo", GetLastError());
     }
     done += wrote;
   }
   return {};
+}
+
+Result<OutputFile> CreateNewOutputFile(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, /*share=*/0, /*security=*/nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, /*template=*/nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    Error e = systemError("no se puede crear el archivo", code);
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) e.Kind = ErrKind::Exists;
+    return {{}, e};
+  }
+  OutputFile f;
+  f.handle_ = reinterpret_cast<std::intptr_t>(h);
+  return {std::move(f), {}};
 }

@@ -1,13 +1,13 @@
 // Saving a report as its self-contained HTML page in a new file.
 #include "report/html.h"
 
+#include "base/file_io.h"
 #include "report/page.h"
-#include "report/page_file.h"
 
 Error SaveHTML(const std::string& path, const Report& r) {
-  Result<PageFile> created = CreatePageFile(path);
+  Result<OutputFile> created = CreateNewOutputFile(path);
   if (Failed(created.Err)) return created.Err;
-  PageFile& file = created.Value;
+  OutputFile& file = created.Value;
   PageWriter w([&file](std::string_view chunk) { return file.write(chunk); });
   writePage(w, r);
   Error written = w.finish();
