@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds everything for Windows and runs the whole test suite under Wine, with a Wine prefix
-# of its own inside the build folder and one virtual display for the window tests.
+# of its own inside the build folder and one virtual display for the window tests. Arguments go to
+# ctest (for example -R windows_).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,4 +47,4 @@ wineserver -p
 # that inherits them keeps ctest waiting after the test has ended).
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" "$@"

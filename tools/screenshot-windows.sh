@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Takes screenshots of the window program under Wine in a virtual display, as a person would see
+# it: the opening question, then (clicking the buttons) the capture screen and the audit screen.
+# Needs the windows build (tools/test-windows.sh). Usage: tools/screenshot-windows.sh [OUTDIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/windows
+out=${1:-$build/screenshots}
+exe=$build/src/ui/Corvanto.exe
+[ -f "$exe" ] || { echo "screenshot-windows: build $exe first (tools/test-windows.sh)" >&2; exit 2; }
+mkdir -p "$out"
+
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+for n in $(seq 130 160); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  break
+done
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+
+mkdir -p "$WINEPREFIX"
+[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i </dev/null >/dev/null 2>&1; wineserver -w; }
+
+wine "$exe" </dev/null >/dev/null 2>&1 &
+app_pid=$!
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --name "Corvanto v3" 2>/dev/null | head -1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.2
+done
+[ -n "$wid" ] || { echo "screenshot-windows: the window did not appear" >&2; exit 1; }
+
+# The layout is 940 x 650 units scaled to the window's width; clicks go to the middle of a button.
+width=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+click() { # x y w h in layout units
+  local x=$(( ($1 + $3 / 2) * width / 940 )) y=$(( ($2 + $4 / 2) * width / 940 ))
+  xdotool mousemove --window "$wid" "$x" "$y" click 1
+  sleep 1
+}
+shot() { sleep 1; import -window root "$out/$1.png"; echo "$out/$1.png"; }
+
+shot 1-question
+click 128 215 300 64 # NO · Todavía no
+shot 2-capture
+click 26 89 215 33   # ← Cambiar respuesta
+click 480 215 300 64 # SÍ · Ya he actualizado
+shot 3-audit
