@@ -159,9 +159,13 @@ def measure(config, rounds):
         print("  %-38s %10.1f %10.1f %8.2f %6s %s" % (name, ours, tool, q, goal,
                                                         "ok" if met else "MISSED"))
     mem_ratio = rss / largest
-    ok &= mem_ratio < 6
-    print("  peak memory %.1f MiB = %.2f x largest storage file (%.1f MiB), goal < 6 %s" % (
-        rss / 2**20, mem_ratio, largest / 2**20, "ok" if mem_ratio < 6 else "MISSED"))
+    if largest >= 8 * 2**20:
+        ok &= mem_ratio < 6
+        verdict = "goal < 6 " + ("ok" if mem_ratio < 6 else "MISSED")
+    else:
+        verdict = "(the process's own size dominates; the goal is for large folders)"
+    print("  peak memory %.1f MiB = %.2f x largest storage file (%.1f MiB) %s" % (
+        rss / 2**20, mem_ratio, largest / 2**20, verdict))
     return ok
 
 

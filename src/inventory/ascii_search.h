@@ -25,8 +25,9 @@ public:
 
 private:
   unsigned char fold(unsigned char c) const { return fold_[c]; }
+  // Whether the needle stands at `p` (at least size() bytes readable there).
+  bool matchesAt(const unsigned char* p) const;
 
   std::string needle_; // folded when ignoring case
   std::array<unsigned char, 256> fold_{};
-  std::array<std::size_t, 256> shift_{};
 };

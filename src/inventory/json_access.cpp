@@ -2,18 +2,50 @@
 #include "inventory/json_access.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <new>
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse_options.hpp>
 
 #include "base/file_io.h"
+#include "base/large_blocks.h"
 #include "base/utf8.h"
 
 namespace json = boost::json;
 
 namespace {
+
+// Texts from this size on get their tree from whole blocks of the system (huge pages where
+// offered); smaller ones, like manifests, from the ordinary heap.
+constexpr std::uint64_t kLargeTreeTextBytes = 1024 * 1024;
+
+// The upstream of the block store of large trees.
+class LargeBlocks final : public json::memory_resource {
+  void* do_allocate(std::size_t n, std::size_t /*align*/) override {
+    void* block = AllocateLargeBlock(n);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+  void do_deallocate(void* block, std::size_t n, std::size_t /*align*/) override {
+    FreeLargeBlock(block, n);
+  }
+  bool do_is_equal(const json::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+};
+
+// The block store of one tree. A tree takes about twice the bytes of its text, so a large text
+// gets a first block of that size.
+json::storage_ptr treeStorage(std::uint64_t textBytes) {
+  if (textBytes < kLargeTreeTextBytes)
+    return json::make_shared_resource<json::monotonic_resource>();
+  static LargeBlocks upstream;
+  return json::make_shared_resource<json::monotonic_resource>(
+      static_cast<std::size_t>(2 * textBytes), json::storage_ptr(&upstream));
+}
 
 // Builds the value tree for boost::json::basic_parser. Unlike the library's own builder it
 // turns every number into a double, repairs invalid UTF-8, and keeps each repeated member at the
@@ -26,6 +58,8 @@ public:
   static constexpr std::size_t max_array_size = std::size_t(-1);
   static constexpr std::size_t max_key_size = std::size_t(-1);
   static constexpr std::size_t max_string_size = std::size_t(-1);
+
+  explicit TreeBuilder(json::storage_ptr sp) : sp_(std::move(sp)) {}
 
   json::value take() { return values_.empty() ? json::value() : std::move(values_.back()); }
 
@@ -138,7 +172,7 @@ private:
   std::vector<std::string> keys_;   // keys of the members of open objects
   std::vector<Frame> frames_;       // one per open array or object
   std::string text_;                // the string or key being read
-  json::storage_ptr sp_ = json::make_shared_resource<json::monotonic_resource>();
+  json::storage_ptr sp_;
 };
 
 Error badJson(std::string_view what, std::size_t position) {
@@ -164,7 +198,8 @@ namespace {
 // the parsed tree takes memory. Byte positions in messages count from 1 at the start of the input.
 class JsonFeeder {
 public:
-  JsonFeeder() : parser_(options()) {}
+  // `textBytes`: the expected length of the whole text.
+  explicit JsonFeeder(std::uint64_t textBytes) : parser_(options(), treeStorage(textBytes)) {}
 
   // Parses the next bytes, which start at 0-based position `start` of the input. Once the input
   // is known to be malformed, later bytes are ignored.
@@ -236,7 +271,7 @@ private:
 } // namespace
 
 Result<json::value> parseJson(std::string_view text, std::size_t offset) {
-  JsonFeeder feeder;
+  JsonFeeder feeder(text.size());
   feeder.feed(text, offset);
   return feeder.finish(offset + text.size());
 }
@@ -245,9 +280,16 @@ Result<json::value> readObj(const std::string& path) {
   // Read in pieces straight into the parser: the text is never held whole, so a large registry
   // costs the memory of its tree alone. The whole file is still read (up to the bound) even
   // after a syntax error, so that a file over the bound is always reported as such.
-  JsonFeeder feeder;
-  std::string head; // the first bytes, until the byte-order mark question is settled
-  std::uint64_t position = 0;
+  auto [file, openErr] = OpenRegularFile(path);
+  if (Failed(openErr)) return {{}, openErr};
+  const auto [size, sizeErr] = file.size();
+  if (Failed(sizeErr)) return {{}, sizeErr};
+  if (size > kMaxJsonBytes) return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
+
+  JsonFeeder feeder(size);
+  std::string head;           // the first bytes, until the byte-order mark question is settled
+  std::uint64_t position = 0; // input position of the next byte fed
+  std::uint64_t total = 0;    // bytes read
   const auto feedHead = [&] {
     std::string_view h = head;
     if (h.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -257,22 +299,29 @@ Result<json::value> readObj(const std::string& path) {
     feeder.feed(h, position);
     position += h.size();
   };
-  const Error err = ReadFileChunks(path, kMaxJsonBytes, [&](std::string_view chunk) {
+  std::array<char, 64 * 1024> buf;
+  while (true) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kMaxJsonBytes + 1 - total, buf.size()));
+    auto [got, readErr] = file.read(buf.data(), want);
+    if (Failed(readErr)) return {{}, readErr};
+    if (got == 0) break;
+    total += got;
+    // The file grew after it was sized: refused like a file over the bound from the start.
+    if (total > kMaxJsonBytes) {
+      return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
+    }
+    std::string_view chunk(buf.data(), got);
     if (position == 0 && head.size() < 3) {
       const std::size_t take = std::min<std::size_t>(3 - head.size(), chunk.size());
       head.append(chunk.substr(0, take));
       chunk.remove_prefix(take);
-      if (head.size() < 3) return true;
+      if (head.size() < 3) continue;
       feedHead();
     }
     feeder.feed(chunk, position);
     position += chunk.size();
-    return true;
-  });
-  if (err.Kind == ErrKind::TooLarge) {
-    return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
   }
-  if (Failed(err)) return {{}, err};
   if (position == 0) feedHead(); // a file of fewer than three bytes
   return feeder.finish(position);
 }
