@@ -1,9 +1,11 @@
 // The bounded JSON reader, its tree builder and the accessors over parsed values.
 #include "inventory/json_access.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse_options.hpp>
 
 #include "base/file_io.h"
@@ -15,7 +17,9 @@ namespace {
 
 // Builds the value tree for boost::json::basic_parser. Unlike the library's own builder it
 // turns every number into a double, repairs invalid UTF-8, and keeps each repeated member at the
-// position of its last occurrence.
+// position of its last occurrence. The whole tree lives in one monotonic block store, freed with
+// the value: storage files hold a million small values, and allocating each one alone made the
+// allocator the largest cost of a scan.
 class TreeBuilder {
 public:
   static constexpr std::size_t max_object_size = std::size_t(-1);
@@ -34,7 +38,7 @@ public:
   bool on_array_end(std::size_t, json::error_code&) {
     const Frame f = frames_.back();
     frames_.pop_back();
-    json::array arr;
+    json::array arr(sp_);
     arr.reserve(values_.size() - f.values);
     for (std::size_t i = f.values; i < values_.size(); ++i)
       arr.push_back(std::move(values_[i]));
@@ -49,13 +53,19 @@ public:
   bool on_object_end(std::size_t, json::error_code&) {
     const Frame f = frames_.back();
     frames_.pop_back();
-    json::object obj;
+    json::object obj(sp_);
     obj.reserve(values_.size() - f.values);
     for (std::size_t i = 0; i < values_.size() - f.values; ++i) {
       const std::string& key = keys_[f.keys + i];
+      json::value& v = values_[f.values + i];
+      auto [at, added] = obj.emplace(key, nullptr);
+      if (added) {
+        at->value() = std::move(v);
+        continue;
+      }
       // A repeated member: the later value wins and moves to the later position.
-      if (obj.contains(key)) obj.stable_erase(key);
-      obj.emplace(key, std::move(values_[f.values + i]));
+      obj.stable_erase(at);
+      obj.emplace(key, std::move(v));
     }
     values_.resize(f.values);
     keys_.resize(f.keys);
@@ -67,8 +77,11 @@ public:
     return true;
   }
   bool on_string(json::string_view s, std::size_t, json::error_code&) {
-    text_.append(s.data(), s.size());
-    values_.emplace_back(json::string_view(SanitizeUtf8(text_)));
+    const std::string_view whole = collect(s);
+    if (IsValidUtf8(whole))
+      values_.emplace_back(json::string_view(whole.data(), whole.size()), sp_);
+    else
+      values_.emplace_back(json::string_view(SanitizeUtf8(whole)), sp_);
     text_.clear();
     return true;
   }
@@ -77,36 +90,46 @@ public:
     return true;
   }
   bool on_key(json::string_view s, std::size_t, json::error_code&) {
-    text_.append(s.data(), s.size());
-    keys_.push_back(SanitizeUtf8(text_));
+    const std::string_view whole = collect(s);
+    if (IsValidUtf8(whole))
+      keys_.emplace_back(whole);
+    else
+      keys_.push_back(SanitizeUtf8(whole));
     text_.clear();
     return true;
   }
   bool on_number_part(json::string_view, json::error_code&) { return true; }
   bool on_int64(std::int64_t i, json::string_view, json::error_code&) {
-    values_.emplace_back(static_cast<double>(i));
+    values_.emplace_back(static_cast<double>(i), sp_);
     return true;
   }
   bool on_uint64(std::uint64_t u, json::string_view, json::error_code&) {
-    values_.emplace_back(static_cast<double>(u));
+    values_.emplace_back(static_cast<double>(u), sp_);
     return true;
   }
   bool on_double(double d, json::string_view, json::error_code&) {
-    values_.emplace_back(d);
+    values_.emplace_back(d, sp_);
     return true;
   }
   bool on_bool(bool b, json::error_code&) {
-    values_.emplace_back(b);
+    values_.emplace_back(b, sp_);
     return true;
   }
   bool on_null(json::error_code&) {
-    values_.emplace_back(nullptr);
+    values_.emplace_back(nullptr, sp_);
     return true;
   }
   bool on_comment_part(json::string_view, json::error_code&) { return true; }
   bool on_comment(json::string_view, json::error_code&) { return true; }
 
 private:
+  // The text of a string or key: the final piece alone, or the pieces gathered before it.
+  std::string_view collect(json::string_view last) {
+    if (text_.empty()) return {last.data(), last.size()};
+    text_.append(last.data(), last.size());
+    return text_;
+  }
+
   struct Frame {
     std::size_t values;
     std::size_t keys;
@@ -115,6 +138,7 @@ private:
   std::vector<std::string> keys_;   // keys of the members of open objects
   std::vector<Frame> frames_;       // one per open array or object
   std::string text_;                // the string or key being read
+  json::storage_ptr sp_ = json::make_shared_resource<json::monotonic_resource>();
 };
 
 Error badJson(std::string_view what, std::size_t position) {
@@ -134,50 +158,123 @@ bool isWhiteSpace(char c) {
 
 } // namespace
 
+namespace {
+
+// Parses one JSON text that arrives in pieces, so a large file never has to be held whole: only
+// the parsed tree takes memory. Byte positions in messages count from 1 at the start of the input.
+class JsonFeeder {
+public:
+  JsonFeeder() : parser_(options()) {}
+
+  // Parses the next bytes, which start at 0-based position `start` of the input. Once the input
+  // is known to be malformed, later bytes are ignored.
+  void feed(std::string_view bytes, std::uint64_t start) {
+    if (Failed(err_)) return;
+    std::size_t used = 0;
+    if (!done_) {
+      json::error_code ec;
+      try {
+        used = parser_.write_some(/*more=*/true, bytes.data(), bytes.size(), ec);
+      } catch (const std::exception&) {
+        // Allocation failure inside the library: treated like any unreadable text.
+        err_ = badJson("memoria insuficiente", start + 1);
+        return;
+      }
+      if (ec) {
+        err_ = failure(ec, start + used + 1);
+        return;
+      }
+      done_ = parser_.done();
+    }
+    if (done_) {
+      while (used < bytes.size() && isWhiteSpace(bytes[used]))
+        ++used;
+      if (used < bytes.size()) err_ = badJson("datos sobrantes tras el valor", start + used + 1);
+    }
+  }
+
+  // Ends the input, which held `size` bytes in all.
+  Result<json::value> finish(std::uint64_t size) {
+    if (!Failed(err_) && !done_) {
+      json::error_code ec;
+      try {
+        parser_.write_some(/*more=*/false, "", 0, ec);
+      } catch (const std::exception&) {
+        err_ = badJson("memoria insuficiente", size + 1);
+      }
+      if (!Failed(err_) && ec) err_ = failure(ec, size + 1);
+    }
+    if (Failed(err_)) return {{}, err_};
+    return {parser_.handler().take(), {}};
+  }
+
+private:
+  static json::parse_options options() {
+    json::parse_options o;
+    o.max_depth = kMaxJsonDepth;
+    o.allow_invalid_utf8 = true; // repaired to U+FFFD by the builder
+    return o;
+  }
+
+  static Error failure(const json::error_code& ec, std::uint64_t position) {
+    if (ec == json::error::incomplete) {
+      return MakeError(ErrKind::BadJSON, "formato JSON no válido: el texto termina antes de "
+                                         "completar el valor");
+    }
+    if (ec == json::error::too_deep) {
+      return badJson("anidamiento superior a " + std::to_string(kMaxJsonDepth) + " niveles",
+                     position);
+    }
+    return badJson({}, position);
+  }
+
+  json::basic_parser<TreeBuilder> parser_;
+  Error err_;
+  bool done_ = false;
+};
+
+} // namespace
+
 Result<json::value> parseJson(std::string_view text, std::size_t offset) {
-  json::parse_options options;
-  options.max_depth = kMaxJsonDepth;
-  options.allow_invalid_utf8 = true; // repaired to U+FFFD by the builder
-  json::basic_parser<TreeBuilder> parser(options);
-  json::error_code ec;
-  std::size_t used = 0;
-  try {
-    used = parser.write_some(/*more=*/false, text.data(), text.size(), ec);
-  } catch (const std::exception&) {
-    // Allocation failure inside the library: treated like any unreadable text.
-    return {{}, badJson("memoria insuficiente", offset + 1)};
-  }
-  if (ec == json::error::incomplete) {
-    return {{},
-            MakeError(ErrKind::BadJSON, "formato JSON no válido: el texto termina antes de "
-                                        "completar el valor")};
-  }
-  if (ec == json::error::too_deep) {
-    return {{},
-            badJson("anidamiento superior a " + std::to_string(kMaxJsonDepth) + " niveles",
-                    offset + used + 1)};
-  }
-  if (ec) return {{}, badJson({}, offset + used + 1)};
-  std::size_t rest = used;
-  while (rest < text.size() && isWhiteSpace(text[rest]))
-    ++rest;
-  if (rest < text.size()) return {{}, badJson("datos sobrantes tras el valor", offset + rest + 1)};
-  return {parser.handler().take(), {}};
+  JsonFeeder feeder;
+  feeder.feed(text, offset);
+  return feeder.finish(offset + text.size());
 }
 
 Result<json::value> readObj(const std::string& path) {
-  auto [data, err] = ReadFileBounded(path, kMaxJsonBytes);
+  // Read in pieces straight into the parser: the text is never held whole, so a large registry
+  // costs the memory of its tree alone. The whole file is still read (up to the bound) even
+  // after a syntax error, so that a file over the bound is always reported as such.
+  JsonFeeder feeder;
+  std::string head; // the first bytes, until the byte-order mark question is settled
+  std::uint64_t position = 0;
+  const auto feedHead = [&] {
+    std::string_view h = head;
+    if (h.substr(0, 3) == "\xEF\xBB\xBF") {
+      h.remove_prefix(3);
+      position = 3;
+    }
+    feeder.feed(h, position);
+    position += h.size();
+  };
+  const Error err = ReadFileChunks(path, kMaxJsonBytes, [&](std::string_view chunk) {
+    if (position == 0 && head.size() < 3) {
+      const std::size_t take = std::min<std::size_t>(3 - head.size(), chunk.size());
+      head.append(chunk.substr(0, take));
+      chunk.remove_prefix(take);
+      if (head.size() < 3) return true;
+      feedHead();
+    }
+    feeder.feed(chunk, position);
+    position += chunk.size();
+    return true;
+  });
   if (err.Kind == ErrKind::TooLarge) {
     return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
   }
   if (Failed(err)) return {{}, err};
-  std::string_view text = data;
-  std::size_t offset = 0;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    text.remove_prefix(3);
-    offset = 3;
-  }
-  return parseJson(text, offset);
+  if (position == 0) feedHead(); // a file of fewer than three bytes
+  return feeder.finish(position);
 }
 
 const json::object& objMap(const json::value& v) {

@@ -1,6 +1,8 @@
 // Known failure messages counted in the tail of the Home Assistant log.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@ namespace {
 
 // Only the tail is read: busy installations write logs of tens of megabytes.
 constexpr std::uint64_t kMaxLogTailBytes = 12 * 1024 * 1024;
+// The tail is read through a buffer of this size, reused, instead of holding 12 MiB at once.
+constexpr std::size_t kLogPieceBytes = 1024 * 1024;
 
 constexpr std::string_view kLogOrigin = "home-assistant.log (solo lectura)";
 
@@ -26,20 +30,65 @@ constexpr Signal kSignals[] = {
     {"VACUUM_DUPLICATE_ELEMENT", "the name \"vacuum-card\" has already been used"},
     {"AIRZONE_CLOUD_STATUS_FAILURE", "all selected cloud device status requests failed"},
 };
+constexpr std::size_t kSignalCount = std::size(kSignals);
+
+std::size_t longestSignalText() {
+  std::size_t n = 0;
+  for (const Signal& s : kSignals)
+    n = std::max(n, s.Text.size());
+  return n;
+}
+
+// Counts the signal texts, ignoring ASCII letter case (the same as counting in a lower-cased copy),
+// non-overlapping and leftmost first, over a text that arrives in windows: each window repeats
+// the last bytes of the one before (`carry`), so a text cut by a window edge is still found,
+// and every occurrence is counted in the window where it ends.
+class SignalCounter {
+public:
+  SignalCounter() {
+    for (const Signal& s : kSignals)
+      finders_.emplace_back(s.Text, /*ignoreCase=*/true);
+  }
+
+  // `window` starts at absolute offset `start` of the text; its first `carry` bytes were the last
+  // bytes of the previous window.
+  void scan(std::string_view window, std::uint64_t start, std::size_t carry) {
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+      const AsciiFinder& f = finders_[i];
+      for (std::size_t p = f.find(window, 0); p != std::string_view::npos;
+           p = f.find(window, p + 1)) {
+        const std::uint64_t at = start + p;
+        if (p + f.size() <= carry || at < nextFree_[i])
+          continue; // counted with the previous window, or overlaps the last occurrence
+        ++counts_[i];
+        nextFree_[i] = at + f.size();
+      }
+    }
+  }
+
+  std::vector<RuntimeSignal> signals() const {
+    std::vector<RuntimeSignal> out;
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+      if (counts_[i] > 0)
+        out.push_back(RuntimeSignal{std::string(kSignals[i].Code),
+                                    static_cast<std::int64_t>(counts_[i]),
+                                    std::string(kLogOrigin)});
+    }
+    return out;
+  }
+
+private:
+  std::vector<AsciiFinder> finders_;
+  std::array<std::uint64_t, kSignalCount> counts_{};
+  std::array<std::uint64_t, kSignalCount> nextFree_{};
+};
 
 } // namespace
 
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text) {
-  std::vector<RuntimeSignal> out;
-  for (const Signal& signal : kSignals) {
-    // Counting case-insensitively equals counting in a lower-cased copy, without the copy.
-    const AsciiFinder finder(signal.Text, /*ignoreCase=*/true);
-    const std::size_t n = finder.count(text);
-    if (n > 0)
-      out.push_back(RuntimeSignal{std::string(signal.Code), static_cast<std::int64_t>(n),
-                                  std::string(kLogOrigin)});
-  }
-  return out;
+  SignalCounter counter;
+  counter.scan(text, 0, 0);
+  return counter.signals();
 }
 
 std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
@@ -51,20 +100,22 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
     // A failure to move is ignored: reading then starts at the beginning, under the same bound.
     (void)file.seek(size - kMaxLogTailBytes);
   }
-  std::string text(static_cast<std::size_t>(std::min(size, kMaxLogTailBytes)), '\0');
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == text.size()) {
-      // The log may have grown since it was sized; read on up to the bound.
-      if (text.size() >= kMaxLogTailBytes) break;
-      text.resize(static_cast<std::size_t>(
-          std::min<std::uint64_t>(kMaxLogTailBytes, text.size() + 64 * 1024)));
-    }
-    auto [got, readErr] = file.read(text.data() + filled, text.size() - filled);
+  const std::size_t keep = longestSignalText() - 1;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(keep + kLogPieceBytes);
+  SignalCounter counter;
+  std::uint64_t total = 0; // bytes read so far
+  std::size_t carry = 0;   // bytes repeated from the previous window
+  while (total < kMaxLogTailBytes) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kLogPieceBytes, kMaxLogTailBytes - total));
+    auto [got, readErr] = file.read(buffer.get() + carry, want);
     if (Failed(readErr)) return {};
     if (got == 0) break;
-    filled += got;
+    counter.scan(std::string_view(buffer.get(), carry + got), total - carry, carry);
+    total += got;
+    const std::size_t next = std::min<std::size_t>(keep, carry + got);
+    std::copy(buffer.get() + carry + got - next, buffer.get() + carry + got, buffer.get());
+    carry = next;
   }
-  text.resize(filled);
-  return countRuntimeSignals(text);
+  return counter.signals();
 }

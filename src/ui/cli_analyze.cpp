@@ -36,11 +36,10 @@ int runAnalyze(const AnalyzeOptions& options) {
   Result<Snapshot> after = LoadSnapshotUnchecked(options.After);
   if (Failed(after.Err)) return fail(after.Err.Message);
 
-  // The current inventory is still needed for the baseline description of the page.
+  // The current inventory is still needed for the baseline description.
   Report report = Analyze(before ? &before->Inventory : nullptr, after.Value);
+  if (before) FillBaseline(report, options.Before, before->Digest, before->Inventory, after.Value);
   if (!options.HTML.empty()) {
-    if (before)
-      FillBaseline(report, options.Before, before->Digest, before->Inventory, after.Value);
     if (Error e = SaveHTML(options.HTML, report); Failed(e)) {
       return fail("no se pudo guardar el informe: " + e.Message);
     }

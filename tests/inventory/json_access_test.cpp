@@ -78,6 +78,33 @@ TEST(ReadObj, ErrorMessageNamesTheBytePosition) {
             "formato JSON no válido en el byte 4: datos sobrantes tras el valor");
 }
 
+TEST(ReadObj, LargeFilesParseTheSameAcrossReadPieces) {
+  // Files are read in pieces of some tens of KiB; values, keys, escapes and the byte-order
+  // mark must come out the same whatever the piece edges cut, and positions stay absolute.
+  std::string text = "\xEF\xBB\xBF{\"items\": [";
+  for (int i = 0; i < 3000; ++i) {
+    text += std::string(i ? "," : "") + "{\"key_" + std::to_string(i) + "\": \"" +
+            std::string(static_cast<std::size_t>(i % 97), 'v') +
+            "\\u00e9\", \"n\": " + std::to_string(i) + ".5}";
+  }
+  text += "], \"end\": true} \n";
+  ConfigDir dir;
+  dir.put("big.json", text)
+      .put("bad.json", text.substr(0, text.size() - 3) + "x")
+      .put("extra.json", text + "x");
+  auto [v, err] = readObj(dir.path("big.json"));
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  auto [w, wErr] = parseJson(std::string_view(text).substr(3));
+  ASSERT_FALSE(Failed(wErr)) << wErr.Message;
+  EXPECT_EQ(v, w);
+  EXPECT_EQ(v.as_object().at("items").as_array().size(), 3000u);
+  EXPECT_EQ(readObj(dir.path("bad.json")).Err.Message,
+            "formato JSON no válido en el byte " + std::to_string(text.size() - 2));
+  EXPECT_EQ(readObj(dir.path("extra.json")).Err.Message, "formato JSON no válido en el byte " +
+                                                             std::to_string(text.size() + 1) +
+                                                             ": datos sobrantes tras el valor");
+}
+
 TEST(ReadObj, AbsurdNestingIsMalformedNotACrash) {
   ConfigDir dir;
   dir.put("deep.json", std::string(4 * 1024 * 1024, '['));

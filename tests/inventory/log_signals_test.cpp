@@ -78,4 +78,18 @@ TEST(ScanRuntimeSignals, OnlyTheLastTwelveMiBAreRead) {
       (std::vector<std::string>{"VACUUM_DUPLICATE_ELEMENT=1 home-assistant.log (solo lectura)"}));
 }
 
+TEST(ScanRuntimeSignals, MessagesAcrossReadPieceEdgesAreCountedOnce) {
+  // The log is read in pieces of 1 MiB; put messages across, just before and just after edges.
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const std::string telegram = "Action notify.telegram not found";
+  std::string log(3 * kMiB + 100, '.');
+  for (std::size_t at : {kMiB - 10, 2 * kMiB - telegram.size(), 2 * kMiB, 3 * kMiB + 60})
+    log.replace(at, telegram.size(), telegram);
+  ConfigDir d;
+  d.put("home-assistant.log", log);
+  EXPECT_EQ(
+      codes(scanRuntimeSignals(d.root())),
+      (std::vector<std::string>{"TELEGRAM_ACTION_NOT_FOUND=4 home-assistant.log (solo lectura)"}));
+}
+
 } // namespace

@@ -258,6 +258,7 @@ TEST(ScanRepositories, ReadsStoreFilesInNameOrderAndMerges) {
                 "202254131":{"full_name":"custom-cards/button-card","installed":false},
                 "300000001":{"full_name":"gone/card","installed":false}}})")
       .put(".storage/hacs.data", "{broken")
+      .put(".storage/hacs.deep", std::string(100000, '{') + std::string(100000, '}'))
       .put(".storage/other.repositories", R"({"data":{"1":{"full_name":"x/y","installed":true}}})")
       .put(".storage/marketplace.critical/x", R"({"full_name":"in/folder","installed":true})");
 

@@ -147,6 +147,7 @@ TEST(CollectResources, RegisteredDashboardAndYamlReferencesOnePerNormalisedURL) 
       .put(".storage/lovelace.dashboard_x",
            R"({"data":{"config":{"resource":"/hacsfiles/mushroom/m.js"}}})")
       .put(".storage/lovelace.broken", "{")
+      .put(".storage/lovelace.deep", std::string(100000, '[') + std::string(100000, ']'))
       .put(".storage/lovelace_dashboards", R"({"data":{"items":[{"url":"/hacsfiles/dash/d.js"}]}})")
       .put(".storage/other", R"({"url":"/hacsfiles/not-read/x.js"})")
       .put("ui-lovelace.yaml", "resources:\n  - url: /hacsfiles/yaml-card/y.js\n"

@@ -6,28 +6,18 @@
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 #include "report/sample_report.h"
+#include "support/cli_run.h"
 #include "support/config_dir.h"
-#include "ui/main_cli.h"
 
 namespace {
 
 using testing_support::ConfigDir;
 using testing_support::ReadAll;
 
-struct CliRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using testing_support::CliRun;
 
 CliRun runCli(const std::vector<std::string>& args) {
-  CliRun r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.Code = RunCli(args);
-  r.Out = testing::internal::GetCapturedStdout();
-  r.Err = testing::internal::GetCapturedStderr();
-  return r;
+  return testing_support::RunCliCaptured(args);
 }
 
 // Scans a bundled example and saves its inventory as `name` in `dir`.

@@ -6,29 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "analysis/baseline.h"
+#include "base/sha256.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "support/cli_run.h"
 #include "support/config_dir.h"
-#include "ui/main_cli.h"
 
 using testing_support::ConfigDir;
 
 namespace {
 
-struct CliRun {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using testing_support::CliRun;
 
 CliRun runCli(const std::vector<std::string>& args) {
-  CliRun r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.Code = RunCli(args);
-  r.Out = testing::internal::GetCapturedStdout();
-  r.Err = testing::internal::GetCapturedStderr();
-  return r;
+  return testing_support::RunCliCaptured(args);
 }
 
 Snapshot scanned(const char* example) {
@@ -61,11 +53,14 @@ TEST(CliAnalyze, PrintsTheReportOfTheExampleInventories) {
   ASSERT_FALSE(Failed(loadedBefore.Err)) << loadedBefore.Err.Message;
   ASSERT_FALSE(Failed(loadedAfter.Err)) << loadedAfter.Err.Message;
   Report expected = Analyze(&loadedBefore.Value, loadedAfter.Value);
+  FillBaseline(expected, beforePath, Sha256Hex(testing_support::ReadAll(beforePath)),
+               loadedBefore.Value, loadedAfter.Value);
   const Result<boost::json::value> parsed = parseJson(r.Out);
   ASSERT_FALSE(Failed(parsed.Err)) << parsed.Err.Message;
   expected.GeneratedUTC = str(objMap(parsed.Value).if_contains("generated_utc"));
   EXPECT_EQ(r.Out, ReportJSON(expected));
   EXPECT_TRUE(expected.Baseline);
+  EXPECT_EQ(expected.BaselineName, "antes.json");
   EXPECT_FALSE(expected.Findings.empty());
 }
 

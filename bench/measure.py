@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Measures the scan against standard tools doing the same reading, searching and hashing.
+
+Every round runs each contender once, interleaved, on a warm cache (a warm-up round comes first
+and is not counted); the result of a comparison is the median of its per-round ratios, which
+keeps a noisy machine from deciding the outcome. Run through bench/run.sh.
+"""
+
+import argparse
+import glob
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORVANTO = os.path.join(ROOT, "build", "release", "src", "ui", "corvanto")
+STAGES = os.path.join(ROOT, "build", "release", "bench", "corvanto_bench_stages")
+
+YAML_PATTERNS = [r"\bnotify\.telegram\b", r"\bplatform\s*:\s*telegram\b",
+                 r"""integration_entities\s*\(\s*['"]hacs['"]\s*\)"""]
+# Folders the YAML scan never enters (hidden ones are skipped by rg itself).
+YAML_SKIPS = ["!{www,custom_components,deps,node_modules,venv,tts}/", "!*backup*/", "!*_old*/",
+              "!*.disabled*/", "!_mojibake_*/"]
+ELEMENT_PATTERN = r"""customElements\.define\s*\(\s*['"]([a-z][a-z0-9-]{1,80})['"]"""
+LOG_TEXTS = ["action notify.telegram not found", 'the name "vacuum-card" has already been used',
+             "all selected cloud device status requests failed"]
+LOG_TAIL = 12 * 1024 * 1024
+
+
+def run(cmd, stdin=None):
+    """Wall time of one process, output discarded."""
+    start = time.perf_counter()
+    subprocess.run(cmd, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def rg_yaml(config, threads=None):
+    cmd = ["rg", "--no-ignore", "--glob-case-insensitive", "-n", "-i", "-g", "*.{yaml,yml}"]
+    for skip in YAML_SKIPS:
+        cmd += ["-g", skip]
+    for pattern in YAML_PATTERNS:
+        cmd += ["-e", pattern]
+    if threads:
+        cmd += ["-j", str(threads)]
+    return cmd + [config]
+
+
+def scripts_of(config):
+    with open(config.rstrip("/") + ".scripts", encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.strip()]
+
+
+def hash_and_search(scripts):
+    return (run(["sha256sum"] + scripts) +
+            run(["rg", "-c", "-i", "-e", ELEMENT_PATTERN] + scripts))
+
+
+def log_tail_search(config):
+    start = time.perf_counter()
+    tail = subprocess.Popen(["tail", "-c", str(LOG_TAIL), os.path.join(config, "home-assistant.log")],
+                            stdout=subprocess.PIPE)
+    cmd = ["rg", "-F", "-i", "-c"]
+    for text in LOG_TEXTS:
+        cmd += ["-e", text]
+    subprocess.run(cmd, stdin=tail.stdout, stdout=subprocess.DEVNULL)
+    tail.stdout.close()
+    tail.wait()
+    return time.perf_counter() - start
+
+
+def composite(config, scripts):
+    """The standard tools doing the scan's reading, searching and hashing, one after another."""
+    storage = sorted(glob.glob(os.path.join(config, ".storage", "*")))
+    manifests = sorted(glob.glob(os.path.join(config, "custom_components", "*", "manifest.json")))
+    return (run(["find", config]) +
+            run(["cat"] + storage + manifests) +
+            run(rg_yaml(config)) +
+            hash_and_search(scripts) +
+            log_tail_search(config))
+
+
+def python_json_load(path):
+    code = ("import json,sys,time\n"
+            "t=time.perf_counter()\n"
+            "with open(sys.argv[1],encoding='utf-8') as f: json.load(f)\n"
+            "print(time.perf_counter()-t)\n")
+    out = subprocess.run([sys.executable, "-c", code, path], capture_output=True, text=True,
+                         check=True)
+    return float(out.stdout.strip())
+
+
+def stage_times(config):
+    out = subprocess.run([STAGES, config], capture_output=True, text=True, check=True).stdout
+    times, details = {}, {}
+    for line in out.splitlines():
+        name, seconds, detail = (line.split(" ", 2) + [""])[:3]
+        times[name] = float(seconds)
+        details[name] = detail
+    return times, details
+
+
+def peak_rss_kib(config):
+    out = subprocess.run(["/usr/bin/time", "-v", CORVANTO, "scan", "--config", config],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", out.stderr).group(1))
+
+
+def measure(config, rounds):
+    scripts = scripts_of(config)
+    registry = os.path.join(config, ".storage", "core.entity_registry")
+    scan_cmd = [CORVANTO, "scan", "--config", config]
+    rows = {k: [] for k in ["scan", "composite", "yaml", "rg_j1", "scripts", "sha_rg",
+                            "registry", "json_load"]}
+    details = {}
+    for r in range(rounds + 1):  # round 0 warms the cache and is dropped
+        sample = {
+            "scan": run(scan_cmd),
+            "composite": composite(config, scripts),
+        }
+        times, details = stage_times(config)
+        sample.update(yaml=times["yaml_references"], scripts=times["script_inspection"],
+                      registry=times["registry_parse"])
+        sample["rg_j1"] = run(rg_yaml(config, threads=1))
+        sample["sha_rg"] = hash_and_search(scripts)
+        sample["json_load"] = python_json_load(registry)
+        if r > 0:
+            for k, v in sample.items():
+                rows[k].append(v)
+
+    def ratio(a, b):
+        return statistics.median(x / y for x, y in zip(rows[a], rows[b]))
+
+    def ms(k):
+        return statistics.median(rows[k]) * 1000
+
+    storage = glob.glob(os.path.join(config, ".storage", "*"))
+    largest = max(os.path.getsize(p) for p in storage)
+    rss = peak_rss_kib(config) * 1024
+    # (comparison, ours, tool, ratio, goal text, met)
+    results = []
+    for name, ours, tool, goal, strict in [
+            ("full scan / composite of tools", "scan", "composite", 1.0, False),
+            ("YAML stage / rg -j1", "yaml", "rg_j1", 2.0, False),
+            ("script inspection / sha256sum + rg", "scripts", "sha_rg", 1.2, False),
+            ("registry parse / Python json.load", "registry", "json_load", 1.0, True)]:
+        q = ratio(ours, tool)
+        results.append((name, ms(ours), ms(tool), q, ("<" if strict else "<=") + "%.1f" % goal,
+                        q < goal if strict else q <= goal))
+    print("\n== %s (%d rounds, medians) ==" % (config, rounds))
+    for name, detail in details.items():
+        print("  stage %-18s %s" % (name, detail))
+    print("  %-38s %10s %10s %8s %6s" % ("comparison", "ours ms", "tool ms", "ratio", "goal"))
+    ok = True
+    for name, ours, tool, q, goal, met in results:
+        ok &= met
+        print("  %-38s %10.1f %10.1f %8.2f %6s %s" % (name, ours, tool, q, goal,
+                                                        "ok" if met else "MISSED"))
+    mem_ratio = rss / largest
+    ok &= mem_ratio < 6
+    print("  peak memory %.1f MiB = %.2f x largest storage file (%.1f MiB), goal < 6 %s" % (
+        rss / 2**20, mem_ratio, largest / 2**20, "ok" if mem_ratio < 6 else "MISSED"))
+    return ok
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("configs", nargs="*", default=[os.path.join(ROOT, "bench", "data", "small"),
+                                                   os.path.join(ROOT, "bench", "data", "large")])
+    args = ap.parse_args()
+    ok = True
+    for config in args.configs:
+        ok &= measure(config, args.rounds)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
