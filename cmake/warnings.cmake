@@ -1,7 +1,8 @@
 # Compiler settings shared by every target of the project.
 add_library(corvanto_options INTERFACE)
 target_compile_options(corvanto_options INTERFACE -Wall -Wextra -Wpedantic -Werror=return-type)
-# GCC 12 reports false -Wrestrict overlaps in inlined std::string appends at -O2 (GCC bug 105329).
+# GCC 12 reports false -Wrestrict overlaps in inlined std::string appends at -O2, natively and
+# with mingw (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(corvanto_options INTERFACE -Wno-restrict)
 endif()
@@ -18,11 +19,6 @@ if(WIN32)
   target_compile_definitions(corvanto_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                                         _WIN32_WINNT=0x0601)
   target_link_options(corvanto_options INTERFACE -static)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # GCC 12 with the mingw standard library reports impossible overlaps in inlined
-    # std::string concatenation at -O2 (GCC bug 105329); the native build keeps the warning.
-    target_compile_options(corvanto_options INTERFACE -Wno-restrict)
-  endif()
 endif()
 
 # corvanto_unicode_entry(target): the target's entry point is wmain or wWinMain (UTF-16 arguments).

@@ -13,13 +13,12 @@ mkdir -p "$out"
 
 export WINEPREFIX="$PWD/$build/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  tools/wine-session.sh stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -33,8 +32,7 @@ for n in $(seq 130 160); do
 done
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
 
-mkdir -p "$WINEPREFIX"
-[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i </dev/null >/dev/null 2>&1; wineserver -w; }
+tools/wine-session.sh start
 
 wine "$exe" </dev/null >/dev/null 2>&1 &
 app_pid=$!
