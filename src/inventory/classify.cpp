@@ -2,24 +2,14 @@
 #include <string>
 #include <string_view>
 
+#include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
 namespace {
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Leftovers and disabled copies are recognised by the folder name alone.
 bool looksLikeLeftover(std::string_view name) {
-  return equalsIgnoringAsciiCase(name, "__MACOSX") || name.ends_with(".disabled") ||
+  return lowerAscii(name) == "__macosx" || name.ends_with(".disabled") ||
          name.find(".disabled_") != std::string_view::npos || name.starts_with("_") ||
          name.find(".old") != std::string_view::npos;
 }

@@ -24,26 +24,6 @@ constexpr std::uint64_t kMaxYamlFileBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 constexpr std::size_t kMaxReferences = 2000;
 
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimAscii(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool isYamlName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
@@ -83,7 +63,7 @@ void addReference(ReferenceWalk& walk, std::string_view kind, const std::string&
 // end of the file). `linesBefore` counts the lines of the file before `text` and is advanced.
 void scanLines(std::string_view text, const std::string& rel, std::int64_t& linesBefore,
                ReferenceWalk& walk) {
-  // Every pattern needs one of these texts, so lines without both are never matched.
+  // Every pattern needs one of these texts, so lines with neither are never matched.
   static const AsciiFinder telegram("telegram", /*ignoreCase=*/true);
   static const AsciiFinder integrationEntities("integration_entities", /*ignoreCase=*/true);
   std::size_t counted = 0; // line feeds before this offset are in linesBefore

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/dir_walk.h"
+#include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 #include "inventory/json_access.h"
 #include "inventory/scan_patterns.h"
@@ -23,18 +24,6 @@ constexpr double kMaxNumericId = 9e15; // ids at or above this cannot be exact d
 constexpr int kMaxRepositoryDepth = 14;
 // A walk step does nothing once more records than this have been collected.
 constexpr std::size_t kMaxRepositoryRecords = 10000;
-
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool allAsciiDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -100,10 +89,7 @@ bool containsWholeNumber(std::string_view text, std::string_view id) {
 
 std::string safeRepositoryName(std::string_view v) {
   if (v.ends_with(".git")) v.remove_suffix(4);
-  while (!v.empty() && isAsciiSpace(v.front()))
-    v.remove_prefix(1);
-  while (!v.empty() && isAsciiSpace(v.back()))
-    v.remove_suffix(1);
+  v = trimAscii(v);
   std::string candidate;
   try {
     boost::cmatch address;

@@ -24,14 +24,6 @@ constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
 // Only the first matches of a file are considered, so a hostile file costs bounded work.
 constexpr std::size_t kMaxDefineMatches = 100;
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The folder below the root that a resource's path is relative to, as '/' pieces.
 std::string_view baseFolder(const Resource& r) {
   return r.Via == "local" ? "www" : "www/community";

@@ -37,18 +37,6 @@ constexpr Prefix kPrefixes[] = {
     {"/local/", "local"},
 };
 
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimAscii(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool safePieces(std::string_view path) {
   if (path.empty() || path.find_first_of(std::string_view("\\\0:", 3)) != std::string_view::npos)
     return false;
