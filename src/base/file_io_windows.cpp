@@ -34,23 +34,6 @@ struct HandleGuard {
 
 } // namespace
 
-InputFile::~InputFile() {
-  close();
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
 bool InputFile::isOpen() const {
   return handle_ != -1;
 }
@@ -107,23 +90,6 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   InputFile f;
   f.handle_ = reinterpret_cast<std::intptr_t>(guard.release());
   return {std::move(f), {}};
-}
-
-OutputFile::~OutputFile() {
-  close();
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = -1;
-}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
 }
 
 void OutputFile::close() {

@@ -144,3 +144,26 @@ std::string JsonWriter::finish() {
   out_.push_back('\n');
   return std::move(out_);
 }
+
+void JsonWriter::memberString(std::string_view name, std::string_view value) {
+  key(name);
+  string(value);
+}
+
+void JsonWriter::memberInt(std::string_view name, std::int64_t value) {
+  key(name);
+  integer(value);
+}
+
+void JsonWriter::memberBool(std::string_view name, bool value) {
+  key(name);
+  boolean(value);
+}
+
+void JsonWriter::optionalString(std::string_view name, std::string_view value) {
+  if (!value.empty()) memberString(name, value);
+}
+
+void JsonWriter::optionalTrue(std::string_view name, bool value) {
+  if (value) memberBool(name, true);
+}

@@ -30,6 +30,13 @@ public:
   void string(std::string_view value);
   void integer(std::int64_t value);
   void boolean(bool value);
+  // A whole member: key() followed by its value.
+  void memberString(std::string_view name, std::string_view value);
+  void memberInt(std::string_view name, std::int64_t value);
+  void memberBool(std::string_view name, bool value);
+  // Members that are left out when empty: an empty text, or false.
+  void optionalString(std::string_view name, std::string_view value);
+  void optionalTrue(std::string_view name, bool value);
   // The text written so far followed by one line feed. Call once, after the outermost value.
   std::string finish();
 

@@ -19,6 +19,10 @@ Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {}
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);
 
+class JsonWriter;
+// One repository record as the inventory file writes it (reports list the same records).
+void WriteRepositoryJSON(JsonWriter& w, const Repository& r);
+
 // Creates a new file (failing with ErrKind::Exists if anything is at the path), owner read and
 // write, and writes `data`. A partly written file stays on disk.
 Error writeNewFile(const std::string& path, std::string_view data);

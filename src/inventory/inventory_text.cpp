@@ -5,34 +5,6 @@
 
 namespace {
 
-// Members that are left out of the file when empty.
-void optString(JsonWriter& w, std::string_view key, const std::string& value) {
-  if (value.empty()) return;
-  w.key(key);
-  w.string(value);
-}
-
-void optBool(JsonWriter& w, std::string_view key, bool value) {
-  if (!value) return;
-  w.key(key);
-  w.boolean(true);
-}
-
-void string(JsonWriter& w, std::string_view key, const std::string& value) {
-  w.key(key);
-  w.string(value);
-}
-
-void boolean(JsonWriter& w, std::string_view key, bool value) {
-  w.key(key);
-  w.boolean(value);
-}
-
-void integer(JsonWriter& w, std::string_view key, std::int64_t value) {
-  w.key(key);
-  w.integer(value);
-}
-
 void stringList(JsonWriter& w, const std::vector<std::string>& list) {
   w.beginArray();
   for (const std::string& s : list)
@@ -40,81 +12,89 @@ void stringList(JsonWriter& w, const std::vector<std::string>& list) {
   w.endArray();
 }
 
-void write(JsonWriter& w, const Repository& r) {
+} // namespace
+
+void WriteRepositoryJSON(JsonWriter& w, const Repository& r) {
   w.beginObject();
-  optString(w, "id", r.ID);
-  optString(w, "full_name", r.FullName);
-  optString(w, "category", r.Category);
-  string(w, "origin", r.Origin);
-  optBool(w, "removed", r.Removed);
-  optBool(w, "installed", r.Installed);
-  optBool(w, "archived", r.Archived);
+  w.optionalString("id", r.ID);
+  w.optionalString("full_name", r.FullName);
+  w.optionalString("category", r.Category);
+  w.memberString("origin", r.Origin);
+  w.optionalTrue("removed", r.Removed);
+  w.optionalTrue("installed", r.Installed);
+  w.optionalTrue("archived", r.Archived);
   w.endObject();
+}
+
+namespace {
+
+void write(JsonWriter& w, const Repository& r) {
+  WriteRepositoryJSON(w, r);
 }
 
 void write(JsonWriter& w, const CodeReference& r) {
   w.beginObject();
-  string(w, "kind", r.Kind);
-  string(w, "file", r.File);
-  integer(w, "line", r.Line);
+  w.memberString("kind", r.Kind);
+  w.memberString("file", r.File);
+  w.memberInt("line", r.Line);
   w.endObject();
 }
 
 void write(JsonWriter& w, const RuntimeSignal& r) {
   w.beginObject();
-  string(w, "code", r.Code);
-  integer(w, "count", r.Count);
-  string(w, "origin", r.Origin);
+  w.memberString("code", r.Code);
+  w.memberInt("count", r.Count);
+  w.memberString("origin", r.Origin);
   w.endObject();
 }
 
 void write(JsonWriter& w, const Component& c) {
   w.beginObject();
-  optString(w, "classification", c.Classification);
-  boolean(w, "manifest", c.Manifest);
-  boolean(w, "init_py", c.Init);
-  string(w, "domain", c.Domain);
-  string(w, "version", c.Version);
-  optString(w, "error", c.Error);
+  w.optionalString("classification", c.Classification);
+  w.memberBool("manifest", c.Manifest);
+  w.memberBool("init_py", c.Init);
+  w.memberString("domain", c.Domain);
+  w.memberString("version", c.Version);
+  w.optionalString("error", c.Error);
   w.endObject();
 }
 
 void write(JsonWriter& w, const ConfigEntry& e) {
   w.beginObject();
-  string(w, "domain", e.Domain);
-  optString(w, "title", e.Title);
-  optBool(w, "disabled", e.Disabled);
+  w.memberString("domain", e.Domain);
+  w.optionalString("title", e.Title);
+  w.optionalTrue("disabled", e.Disabled);
   w.endObject();
 }
 
 void write(JsonWriter& w, const Entity& e) {
   w.beginObject();
-  optString(w, "unique_fingerprint", e.UniqueFingerprint);
-  string(w, "platform", e.Platform);
-  optBool(w, "disabled", e.Disabled);
+  w.optionalString("unique_fingerprint", e.UniqueFingerprint);
+  w.memberString("platform", e.Platform);
+  w.optionalTrue("disabled", e.Disabled);
   w.endObject();
 }
 
 void write(JsonWriter& w, const Resource& r) {
   w.beginObject();
-  optBool(w, "registered", r.Registered);
-  optString(w, "file_hash", r.FileHash);
+  w.optionalTrue("registered", r.Registered);
+  w.optionalString("file_hash", r.FileHash);
   if (!r.ElementNames.empty()) {
     w.key("element_names");
     stringList(w, r.ElementNames);
   }
-  string(w, "url", r.URL);
-  string(w, "path", r.Path);
-  string(w, "via", r.Via);
-  boolean(w, "exists", r.Exists);
+  w.memberString("url", r.URL);
+  w.memberString("path", r.Path);
+  w.memberString("via", r.Via);
+  w.memberBool("exists", r.Exists);
   w.endObject();
 }
 
 void write(JsonWriter& w, const Repair& r) {
   w.beginObject();
-  string(w, "domain", r.Domain);
-  string(w, "id", r.ID);
-  string(w, "severity", r.Severity);
+  w.memberString("domain", r.Domain);
+  w.memberString("id", r.ID);
+  w.memberString("severity", r.Severity);
   w.endObject();
 }
 
@@ -162,13 +142,13 @@ std::string InventoryText(const Snapshot& s) {
   optList(w, "repositories", s.Repositories);
   optList(w, "references", s.References);
   optList(w, "runtime_signals", s.RuntimeSignals);
-  optString(w, "extended_scan_status", s.ExtendedScanStatus);
-  optString(w, "core_version", s.CoreVersion);
-  optString(w, "instance_hash", s.InstanceHash);
-  integer(w, "schema", s.Schema);
-  string(w, "tool_version", s.ToolVersion);
-  string(w, "captured_utc", s.CapturedUTC);
-  boolean(w, "storage_visible", s.StorageVisible);
+  w.optionalString("extended_scan_status", s.ExtendedScanStatus);
+  w.optionalString("core_version", s.CoreVersion);
+  w.optionalString("instance_hash", s.InstanceHash);
+  w.memberInt("schema", s.Schema);
+  w.memberString("tool_version", s.ToolVersion);
+  w.memberString("captured_utc", s.CapturedUTC);
+  w.memberBool("storage_visible", s.StorageVisible);
   map(w, "storage_presence", s.StorageFiles);
   map(w, "components", s.Components);
   map(w, "plugins", s.Plugins);
