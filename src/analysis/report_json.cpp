@@ -6,16 +6,6 @@
 
 namespace {
 
-void integerMap(JsonWriter& w, std::string_view key, const std::map<std::string, std::int64_t>& m) {
-  w.key(key);
-  w.beginObject();
-  for (const auto& [k, v] : m) {
-    w.key(k);
-    w.integer(v);
-  }
-  w.endObject();
-}
-
 void manualCheck(JsonWriter& w, const ManualCheck& g) {
   w.beginObject();
   w.memberString("id", g.ID);
@@ -24,10 +14,7 @@ void manualCheck(JsonWriter& w, const ManualCheck& g) {
   w.memberString("evidence", g.Evidence);
   w.memberString("unknown", g.Unknown);
   w.key("steps");
-  w.beginArray();
-  for (const std::string& step : g.Steps)
-    w.string(step);
-  w.endArray();
+  w.stringArray(g.Steps);
   w.memberString("expected", g.Expected);
   w.memberString("if_fails", g.IfFails);
   w.endObject();
@@ -75,8 +62,10 @@ std::string ReportJSON(const Report& r) {
   w.key("baseline_provided");
   w.boolean(r.Baseline);
   w.memberString("verdict", r.Verdict);
-  integerMap(w, "counts", r.Counts);
-  integerMap(w, "summary", r.Summary);
+  w.key("counts");
+  w.integerObject(r.Counts);
+  w.key("summary");
+  w.integerObject(r.Summary);
   w.key("findings");
   w.beginArray();
   for (const Finding& f : r.Findings)

@@ -167,3 +167,19 @@ void JsonWriter::optionalString(std::string_view name, std::string_view value) {
 void JsonWriter::optionalTrue(std::string_view name, bool value) {
   if (value) memberBool(name, true);
 }
+
+void JsonWriter::stringArray(const std::vector<std::string>& items) {
+  beginArray();
+  for (const std::string& s : items)
+    string(s);
+  endArray();
+}
+
+void JsonWriter::integerObject(const std::map<std::string, std::int64_t>& items) {
+  beginObject();
+  for (const auto& [name, value] : items) {
+    key(name);
+    integer(value);
+  }
+  endObject();
+}

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ public:
   // Members that are left out when empty: an empty text, or false.
   void optionalString(std::string_view name, std::string_view value);
   void optionalTrue(std::string_view name, bool value);
+  // Whole values: an array of texts, and an object of whole numbers in ascending key order.
+  void stringArray(const std::vector<std::string>& items);
+  void integerObject(const std::map<std::string, std::int64_t>& items);
   // The text written so far followed by one line feed. Call once, after the outermost value.
   std::string finish();
 

@@ -3,17 +3,6 @@
 #include "base/json_writer.h"
 #include "inventory/inventory.h"
 
-namespace {
-
-void stringList(JsonWriter& w, const std::vector<std::string>& list) {
-  w.beginArray();
-  for (const std::string& s : list)
-    w.string(s);
-  w.endArray();
-}
-
-} // namespace
-
 void WriteRepositoryJSON(JsonWriter& w, const Repository& r) {
   w.beginObject();
   w.optionalString("id", r.ID);
@@ -81,7 +70,7 @@ void write(JsonWriter& w, const Resource& r) {
   w.optionalString("file_hash", r.FileHash);
   if (!r.ElementNames.empty()) {
     w.key("element_names");
-    stringList(w, r.ElementNames);
+    w.stringArray(r.ElementNames);
   }
   w.memberString("url", r.URL);
   w.memberString("path", r.Path);
@@ -107,7 +96,7 @@ void write(JsonWriter& w, std::int64_t n) {
 }
 
 void write(JsonWriter& w, const std::vector<std::string>& list) {
-  stringList(w, list);
+  w.stringArray(list);
 }
 
 template <class T> void list(JsonWriter& w, std::string_view key, const std::vector<T>& items) {
@@ -153,16 +142,16 @@ std::string InventoryText(const Snapshot& s) {
   map(w, "components", s.Components);
   map(w, "plugins", s.Plugins);
   w.key("themes");
-  stringList(w, s.Themes);
+  w.stringArray(s.Themes);
   w.key("templates");
-  stringList(w, s.Templates);
+  w.stringArray(s.Templates);
   map(w, "config_entries", s.ConfigEntries);
   map(w, "entities", s.Entities);
   list(w, "resources", s.Resources);
   list(w, "repairs", s.Repairs);
   map(w, "legacy_scripts", s.Legacy);
   w.key("read_errors");
-  stringList(w, s.ReadErrors);
+  w.stringArray(s.ReadErrors);
   w.endObject();
   return w.finish();
 }
