@@ -2,8 +2,8 @@
 # the cross build; SHA-256 comes from the platform (OpenSSL on POSIX, CNG on Windows).
 add_library(corvanto_deps INTERFACE)
 
-if(CMAKE_CROSSCOMPILING)
-  # Never put the native /usr/include on the cross compiler's path: stage only the header-only
+if(WIN32)
+  # Never put the native /usr/include on the mingw compiler's path: stage only the header-only
   # libraries in the build folder and use that as a system include directory.
   set(_stage ${CMAKE_BINARY_DIR}/staged-include)
   file(MAKE_DIRECTORY ${_stage})
@@ -16,6 +16,10 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(Boost 1.81 REQUIRED)
   target_link_libraries(corvanto_deps INTERFACE Boost::headers)
+  # A static program (the release files) carries libcrypto inside it.
+  if(CORVANTO_STATIC)
+    set(OPENSSL_USE_STATIC_LIBS TRUE)
+  endif()
   find_package(OpenSSL REQUIRED)
   target_link_libraries(corvanto_deps INTERFACE OpenSSL::Crypto)
 endif()

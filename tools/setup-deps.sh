@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
-# Usage: tools/setup-deps.sh GROUP...   (groups: native, windows, browser, bench)
+# Usage: tools/setup-deps.sh GROUP...   (groups: native, windows, browser, bench, release)
 set -euo pipefail
 
 packages=()
@@ -11,6 +11,9 @@ for group in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick) ;;
     browser) packages+=(chromium) ;;
     bench) packages+=(ripgrep hyperfine python3 coreutils findutils time) ;;
+    # The release files: the ARM cross compiler with Debian's arm64 libcrypto (multiarch), the
+    # emulator that runs its program here, the man page, the archives.
+    release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 qemu-user-static help2man zip unzip) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
@@ -24,6 +27,13 @@ done
 echo "setup-deps: installing ${missing[*]}" >&2
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+for p in "${missing[@]}"; do
+  case "$p" in
+    *:*) arch=${p#*:}
+         dpkg --print-foreign-architectures | grep -qx "$arch" ||
+           "${sudo_cmd[@]}" dpkg --add-architecture "$arch" ;;
+  esac
+done
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
   "${missing[@]}" >/dev/null
