@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "base/version.h"
 
+namespace corvanto {
 namespace {
 
 // One string of the Spanish (Unicode) block of a file's version information; empty when absent.
@@ -107,3 +108,4 @@ TEST(ProgramResources, ManifestAsksForNoElevationAndNamesWindows10And11) {
 }
 
 } // namespace
+} // namespace corvanto
