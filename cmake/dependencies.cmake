@@ -48,3 +48,7 @@ target_include_directories(corvanto_backup_deps SYSTEM INTERFACE ${CORVANTO_ZLIB
 target_link_libraries(corvanto_backup_deps INTERFACE ${CORVANTO_GCRYPT_LIBRARY}
                                                      ${CORVANTO_GPG_ERROR_LIBRARY}
                                                      ${CORVANTO_ZLIB_LIBRARY})
+if(WIN32)
+  # The static libgpg-error uses Winsock; it must come after it on the link line.
+  target_link_libraries(corvanto_backup_deps INTERFACE ws2_32)
+endif()

@@ -155,8 +155,9 @@ Result<BackupTree> ReadBackupStream(const ByteReader& outer, const BackupOptions
 }
 
 Result<BackupTree> ReadBackup(const std::string& path, const BackupOptions& options) {
-  auto [file, openErr] = OpenRegularFile(path);
-  if (Failed(openErr)) return {{}, Wrap("no se puede abrir la copia de seguridad", openErr)};
+  auto opened = OpenRegularFile(path);
+  if (Failed(opened.Err)) return {{}, Wrap("no se puede abrir la copia de seguridad", opened.Err)};
+  InputFile& file = opened.Value; // a plain name: clang before 16 cannot capture a binding
   const ByteReader outer = [&file](char* buf, std::size_t n) { return file.read(buf, n); };
   auto result = ReadBackupStream(outer, options);
   file.close();

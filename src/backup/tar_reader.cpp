@@ -214,7 +214,8 @@ Error ReadTar(const ByteReader& source, const TarVisitor& visit) {
     longLink.reset();
     if (entry.Name.empty()) return DamagedBackup("miembro tar sin nombre");
 
-    std::uint64_t remaining = dataSize;
+    // The visitor sees a file's data only; the data of unknown types is skipped unread.
+    std::uint64_t remaining = entry.Size;
     bool broken = false;
     const ByteReader data = [&](char* buf, std::size_t n) -> Result<std::size_t> {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(n, remaining));
@@ -230,7 +231,7 @@ Error ReadTar(const ByteReader& source, const TarVisitor& visit) {
     };
     if (Error e = visit(entry, data); Failed(e)) return e;
     if (broken) return DamagedBackup("archivo tar cortado");
-    const std::uint64_t rest = remaining + (padded(dataSize) - dataSize);
+    const std::uint64_t rest = padded(dataSize) - (entry.Size - remaining);
     auto [skipped, skipErr] = SkipBytes(source, rest);
     if (Failed(skipErr)) return skipErr;
     if (skipped != rest) return DamagedBackup("archivo tar cortado");

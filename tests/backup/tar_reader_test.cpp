@@ -144,6 +144,18 @@ TEST(TarReader, DamagedArchivesAreRefused) {
   }
 }
 
+TEST(TarReader, UnknownTypesKeepTheirDataFromTheVisitor) {
+  // A type we do not know still has data blocks: they are skipped, never handed out.
+  const std::string archive = TarHeader("data/raro", 'Z', 700) + TarData(std::string(700, 'z')) +
+                              TarFile("data/after", "ok") + TarEnd();
+  const auto seen = walk(archive);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Entry.Kind, EntryKind::Other);
+  EXPECT_EQ(seen[0].Entry.Size, 0u);
+  EXPECT_EQ(seen[0].Data, "");
+  EXPECT_EQ(seen[1].Data, "ok");
+}
+
 TEST(TarReader, VisitorErrorEndsTheWalk) {
   const std::string archive = TarFile("a", "1") + TarFile("b", "2") + TarEnd();
   int calls = 0;
