@@ -34,10 +34,10 @@ struct BackupTree {
 
 struct BackupOptions {
   BackupKeySource Key; // asked only when the inner archive is encrypted
-  // A File's bytes are kept when Wanted (unset: every file) says so and it is at most this long;
-  // others are listed with their size alone.
+  // A File's bytes are kept when Wanted (unset: every file) says so for its path and size and it
+  // is at most MaxFileBytes long; others are listed with their size alone.
   std::uint64_t MaxFileBytes = 32 * 1024 * 1024;
-  std::function<bool(std::string_view rel)> Wanted;
+  std::function<bool(std::string_view rel, std::uint64_t size)> Wanted;
   // Bytes kept in all: a backup holding more than this in wanted files is refused rather than
   // allowed to exhaust memory.
   std::uint64_t MaxTotalBytes = 512 * 1024 * 1024;

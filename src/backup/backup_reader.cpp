@@ -79,7 +79,7 @@ struct TreeBuilder {
       item.LinkTarget = entry.LinkTarget;
     } else if (entry.Kind == EntryKind::File) {
       item.Size = entry.Size;
-      const bool wanted = !Options.Wanted || Options.Wanted(*rel);
+      const bool wanted = !Options.Wanted || Options.Wanted(*rel, entry.Size);
       if (wanted && entry.Size <= Options.MaxFileBytes) {
         if (KeptBytes + entry.Size > Options.MaxTotalBytes) {
           return MakeError(ErrKind::TooLarge,

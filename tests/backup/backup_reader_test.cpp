@@ -207,7 +207,7 @@ TEST(BackupReader, NotABackupAndMissingFileAreRefused) {
 TEST(BackupReader, FilesOverTheCapOrNotWantedAreListedWithoutBytes) {
   BackupOptions options = withKey(kKey);
   options.MaxFileBytes = 100;
-  options.Wanted = [](std::string_view rel) { return rel != "scenes.yaml"; };
+  options.Wanted = [](std::string_view rel, std::uint64_t) { return rel != "scenes.yaml"; };
   auto [tree, err] = ReadBackup(fixture("v3_core.tar"), options);
   ASSERT_FALSE(Failed(err)) << err.Message;
   for (const auto& [rel, e] : tree.Entries) {
