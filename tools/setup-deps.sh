@@ -6,7 +6,7 @@ set -euo pipefail
 packages=()
 for group in "$@"; do
   case "$group" in
-    native) packages+=(cmake make g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
+    native) packages+=(cmake make ninja-build g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
                        zlib1g-dev libgcrypt20-dev clang-format ccache) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick
                         libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev) ;;
