@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace corvanto;
+
 void check(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "property broken: %s\n", what);
@@ -34,7 +36,7 @@ bool cleanRelative(const std::string& rel) {
 }
 
 corvanto::ByteReader memoryReader(const std::string& bytes, std::size_t& pos) {
-  return [&bytes, &pos](char* buf, std::size_t n) -> Result<std::size_t> {
+  return [&bytes, &pos](char* buf, std::size_t n) -> corvanto::Result<std::size_t> {
     const std::size_t count = std::min(n, bytes.size() - pos);
     std::memcpy(buf, bytes.data() + pos, count);
     pos += count;

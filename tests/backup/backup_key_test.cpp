@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace corvanto;
+
 using corvanto::KeyFromFile;
 using corvanto::KeyFromText;
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace corvanto;
+
 using corvanto::BackupOptions;
 using corvanto::BackupTree;
 using corvanto::InnerEncryption;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace corvanto;
+
 using corvanto::Argon2id;
 using corvanto::Blake2b;
 using corvanto::HChaCha20;

@@ -73,7 +73,7 @@ inline std::string TarEnd() {
 // meet short reads.
 inline corvanto::ByteReader MemoryReader(const std::string& bytes, std::size_t step = 7001) {
   auto pos = std::make_shared<std::size_t>(0);
-  return [&bytes, pos, step](char* buf, std::size_t n) -> Result<std::size_t> {
+  return [&bytes, pos, step](char* buf, std::size_t n) -> corvanto::Result<std::size_t> {
     const std::size_t count = std::min({n, step, bytes.size() - *pos});
     std::memcpy(buf, bytes.data() + *pos, count);
     *pos += count;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace corvanto;
+
 using namespace backup_testing;
 using corvanto::ByteReader;
 using corvanto::ReadTar;
