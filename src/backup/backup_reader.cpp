@@ -45,12 +45,20 @@ struct TreeBuilder {
   BackupTree& Tree;
   std::uint64_t KeptBytes = 0;
 
+  // Parents a member names are folders, whatever an earlier member said they were.
   void addParents(const std::string& rel) {
     for (auto slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
       auto& parent = Tree.Entries[rel.substr(0, slash)];
+      if (parent.Kind == EntryKind::Directory) continue;
+      if (parent.Kept) KeptBytes -= parent.Size;
       parent = BackupEntry{};
       parent.Kind = EntryKind::Directory;
     }
+  }
+
+  Error tooMuch() const {
+    return MakeError(ErrKind::TooLarge, "la copia de seguridad tiene demasiados datos de "
+                                        "configuración para leerlos en memoria");
   }
 
   Error add(const TarEntry& entry, const ByteReader& data) {
@@ -73,6 +81,7 @@ struct TreeBuilder {
         item.Kind = EntryKind::Other; // a link we cannot resolve reads as nothing
       } else {
         item = found->second;
+        if (item.Kept && KeptBytes + item.Size > Options.MaxTotalBytes) return tooMuch();
         if (item.Kept) KeptBytes += item.Size;
       }
     } else if (entry.Kind == EntryKind::Link) {
@@ -81,11 +90,7 @@ struct TreeBuilder {
       item.Size = entry.Size;
       const bool wanted = !Options.Wanted || Options.Wanted(*rel, entry.Size);
       if (wanted && entry.Size <= Options.MaxFileBytes) {
-        if (KeptBytes + entry.Size > Options.MaxTotalBytes) {
-          return MakeError(ErrKind::TooLarge,
-                           "la copia de seguridad tiene demasiados datos de configuración para "
-                           "leerlos en memoria");
-        }
+        if (KeptBytes + entry.Size > Options.MaxTotalBytes) return tooMuch();
         auto [bytes, err] = readWhole(data, entry.Size);
         if (Failed(err)) return err;
         item.Bytes = std::move(bytes);

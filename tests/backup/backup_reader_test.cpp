@@ -9,6 +9,7 @@
 #include "backup/backup_key.h"
 #include "base/dir_walk.h"
 #include "support/config_dir.h"
+#include "tar_builder.h"
 
 namespace {
 
@@ -229,6 +230,28 @@ TEST(BackupReader, FilesOverTheCapOrNotWantedAreListedWithoutBytes) {
   tight.MaxTotalBytes = 1000;
   auto [none, tooMuch] = ReadBackup(fixture("plain_core.tar"), tight);
   EXPECT_EQ(tooMuch.Kind, ErrKind::TooLarge);
+}
+
+TEST(BackupReader, MemberNamesAreCleanedAndLinksNeverLeaveTheTree) {
+  using namespace backup_testing;
+  const std::string inner =
+      TarFile("./homeassistant.json", "{}") + TarFile("data/a", "primero") +
+      TarFile("data/a/b.yaml", "y: 1\n") + TarFile(".//data/./c.yaml", "c") +
+      TarFile("data/../fuera.yaml", "no") + TarFile("../data/fuera2.yaml", "no") +
+      TarFile("otro/d.yaml", "no") + TarHeader("data/dura", '1', 0, "data/no-existe") +
+      TarHeader("data/dura2", '1', 0, "./data/c.yaml") + TarFile("data/c.yaml", "nuevo") + TarEnd();
+  // An uncompressed configuration archive is read too; a second one is ignored.
+  const std::string outer =
+      TarFile("homeassistant.tar", inner) + TarFile("homeassistant.tar.gz", "basura") + TarEnd();
+  auto [tree, err] = ReadBackupStream(MemoryReader(outer), BackupOptions{});
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_TRUE(tree.Supervisor);
+  const std::map<std::string, std::string> expected = {{"a", "dir"},
+                                                       {"a/b.yaml", "file:y: 1\n"},
+                                                       {"c.yaml", "file:nuevo"},
+                                                       {"dura", "other"},
+                                                       {"dura2", "file:c"}};
+  EXPECT_EQ(differences(described(tree), expected), "");
 }
 
 } // namespace
