@@ -30,3 +30,29 @@ if(WIN32)
   target_link_libraries(corvanto_deps INTERFACE bcrypt iphlpapi ws2_32 shell32 ole32 comdlg32
                                                 gdi32 uuid)
 endif()
+
+# Reading backups: zlib for gzip and libgcrypt (with libgpg-error) for SecureTar, from Debian's
+# native and mingw packages alike. The cross build links the static archives.
+add_library(corvanto_backup_deps INTERFACE)
+find_path(CORVANTO_ZLIB_INCLUDE zlib.h REQUIRED)
+find_path(CORVANTO_GCRYPT_INCLUDE gcrypt.h REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  set(_static_first libz.a libgcrypt.a libgpg-error.a)
+else()
+  set(_static_first z gcrypt gpg-error)
+endif()
+list(GET _static_first 0 _z)
+list(GET _static_first 1 _gcrypt)
+list(GET _static_first 2 _gpg_error)
+find_library(CORVANTO_ZLIB_LIBRARY NAMES ${_z} z REQUIRED)
+find_library(CORVANTO_GCRYPT_LIBRARY NAMES ${_gcrypt} gcrypt REQUIRED)
+find_library(CORVANTO_GPG_ERROR_LIBRARY NAMES ${_gpg_error} gpg-error REQUIRED)
+target_include_directories(corvanto_backup_deps SYSTEM INTERFACE ${CORVANTO_ZLIB_INCLUDE}
+                                                                 ${CORVANTO_GCRYPT_INCLUDE})
+target_link_libraries(corvanto_backup_deps INTERFACE ${CORVANTO_GCRYPT_LIBRARY}
+                                                     ${CORVANTO_GPG_ERROR_LIBRARY}
+                                                     ${CORVANTO_ZLIB_LIBRARY})
+if(WIN32)
+  # The static libgpg-error uses Winsock; it must come after it on the link line.
+  target_link_libraries(corvanto_backup_deps INTERFACE ws2_32)
+endif()

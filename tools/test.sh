@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup-deps.sh native browser
+tools/setup-deps.sh native browser backups
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== formatting"
