@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
-# Usage: tools/setup-deps.sh GROUP...   (groups: native, windows, browser, bench)
+# Usage: tools/setup-deps.sh GROUP...   (groups: native, windows, browser, bench, share)
 set -euo pipefail
 
 packages=()
@@ -11,6 +11,7 @@ for group in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick) ;;
     browser) packages+=(chromium) ;;
     bench) packages+=(ripgrep hyperfine python3 coreutils findutils time) ;;
+    share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
