@@ -185,20 +185,20 @@ if [ $loop = 1 ]; then
   builds=(linux)
   [ $windows = 1 ] && builds+=(windows)
   for build in "${builds[@]}"; do
-    run_scan "$build" "$work/served/loop" "$work/local-loop-$build.json" 120
     share_up "$work/share" "$((loop_rtt * 500))" "${shares[@]}"
     base=$(share_requests)
     run_scan "$build" "$SHARE_MNT/loop" "$work/share-loop-$build.json" 120
     requests=$(($(share_requests) - base))
     share_down
-    inventory_body "$work/local-loop-$build.json" >"$work/a"
+    # A local scan never enters the link: the example's own inventory is the right result.
+    inventory_body "$work/local-before-$build.json" >"$work/a"
     inventory_body "$work/share-loop-$build.json" >"$work/b"
     if [ $rc = 124 ]; then
       outcome="did not finish in 120 s"
     elif cmp -s "$work/a" "$work/b"; then
       outcome="same inventory as the local scan"
     else
-      outcome=$(python3 - "$work/share-loop-$build.json" "$work/local-loop-$build.json" <<'EOF'
+      outcome=$(python3 - "$work/share-loop-$build.json" "$work/local-before-$build.json" <<'EOF'
 import json, sys
 try:
     share, local = (json.load(open(p, encoding="utf-8")) for p in sys.argv[1:3])

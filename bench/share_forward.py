@@ -9,6 +9,7 @@ keeping the order of the chunks. Client-to-server traffic is parsed as SMB2 over
 length before each message; several commands may be chained in one message) so that every command
 is counted. STATS_FILE is rewritten (whole, by rename) whenever the counts change:
     requests=N messages=N chunks=N bytes_up=N bytes_down=N connections=N
+    close=N create=N query_info=N read=N ...      (requests by SMB2 command)
 """
 
 import os
@@ -19,6 +20,10 @@ import threading
 import time
 
 CHUNK = 256 * 1024
+COMMANDS = {0: "negotiate", 1: "session_setup", 2: "logoff", 3: "tree_connect",
+            4: "tree_disconnect", 5: "create", 6: "close", 7: "flush", 8: "read", 9: "write",
+            10: "lock", 11: "ioctl", 12: "cancel", 13: "echo", 14: "query_directory",
+            15: "change_notify", 16: "query_info", 17: "set_info", 18: "oplock_break"}
 
 
 class Stats:
@@ -27,12 +32,15 @@ class Stats:
         self.lock = threading.Lock()
         self.values = dict(requests=0, messages=0, chunks=0, bytes_up=0, bytes_down=0,
                            connections=0)
+        self.commands = {}  # SMB2 command name -> count
         self.version = 0
 
-    def add(self, **deltas):
+    def add(self, commands=(), **deltas):
         with self.lock:
             for k, v in deltas.items():
                 self.values[k] += v
+            for name in commands:
+                self.commands[name] = self.commands.get(name, 0) + 1
             self.version += 1
 
     def writer(self):
@@ -41,6 +49,7 @@ class Stats:
             with self.lock:
                 version = self.version
                 text = " ".join("%s=%d" % kv for kv in self.values.items()) + "\n"
+                text += " ".join("%s=%d" % kv for kv in sorted(self.commands.items())) + "\n"
             if version != written:
                 tmp = self.path + ".tmp"
                 with open(tmp, "w") as f:
@@ -59,7 +68,8 @@ class SmbCounter:
 
     def feed(self, data):
         self.buf += data
-        messages = commands = 0
+        messages = 0
+        commands = []
         while len(self.buf) >= 4:
             length = int.from_bytes(self.buf[1:4], "big")
             if len(self.buf) < 4 + length:
@@ -69,18 +79,19 @@ class SmbCounter:
             messages += 1
             commands += self.chained(body)
         if messages:
-            self.stats.add(messages=messages, requests=commands)
+            self.stats.add(messages=messages, requests=len(commands), commands=commands)
 
     @staticmethod
     def chained(body):
         if body[:4] != b"\xfeSMB":
-            return 1  # SMB1 negotiate or an encrypted message: one request
-        count, offset = 0, 0
+            return ["other"]  # SMB1 negotiate or an encrypted message: one request
+        names, offset = [], 0
         while True:
-            count += 1
+            code = int.from_bytes(body[offset + 12:offset + 14], "little")
+            names.append(COMMANDS.get(code, "cmd%d" % code))
             nxt = int.from_bytes(body[offset + 20:offset + 24], "little")
             if nxt == 0 or offset + nxt + 64 > len(body):
-                return count
+                return names
             offset += nxt
 
 

@@ -144,7 +144,7 @@ share_up() {
 
 share_requests() {
   sleep 0.2 # the forwarder rewrites its counts every 50 ms
-  sed -n 's/.*requests=\([0-9]*\).*/\1/p' "$SHARE_WORK/forward.stats"
+  sed -n "1s/.*requests=\([0-9]*\).*/\1/p" "$SHARE_WORK/forward.stats"
 }
 
 # Stops a process and the children it started (smbd and smbnetfs fork workers), by pid.
