@@ -9,6 +9,8 @@
 #include "base/folder_repeat.h"
 #include "base/utf8.h"
 
+namespace corvanto {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,3 +198,5 @@ std::string CleanPathText(std::string_view text, bool windows) {
 std::string CleanPath(std::string_view text) {
   return CleanPathText(text, fs::path::preferred_separator == L'\\');
 }
+
+} // namespace corvanto

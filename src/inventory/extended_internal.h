@@ -13,6 +13,8 @@
 
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 // `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
 std::string joinBelow(const std::string& dir, std::string_view rel);
 
@@ -121,3 +123,5 @@ std::string classifyComponent(const std::string& name, const Snapshot& s, const 
 
 // Whether some config entry has exactly this domain (disabled entries count).
 bool hasConfiguredDomain(const Snapshot& s, const std::string& domain);
+
+} // namespace corvanto

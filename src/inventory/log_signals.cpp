@@ -10,6 +10,8 @@
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // Only the tail is read: busy installations write logs of tens of megabytes.
@@ -119,3 +121,5 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
   }
   return counter.signals();
 }
+
+} // namespace corvanto
