@@ -11,8 +11,9 @@
 #include "base/folder_repeat.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
-using namespace corvanto;
 
 namespace {
 
@@ -113,3 +114,5 @@ TEST(FolderRepeat, WalkEndsAtTheDepthBoundAndTellsIt) {
   EXPECT_EQ(w.Rels.size(), 8u * 2);
   EXPECT_EQ(walk(d.path("t"), WalkOptions{12}).Troubled.size(), 0u);
 }
+
+} // namespace corvanto
