@@ -34,6 +34,8 @@ while [ $# -gt 0 ]; do
 done
 
 source bench/share_lib.sh
+# The most recently built program of that name under a folder (older layouts may leave others).
+newest() { find "$1" -name "$2" -type f -printf '%T@ %p\n' 2>/dev/null | sort -rn | head -n1 | cut -d' ' -f2-; }
 groups=(share bench)
 [ $windows = 1 ] && groups+=(windows)
 tools/setup-deps.sh "${groups[@]}"
@@ -43,11 +45,11 @@ why=$(share_can_run)
 echo "building ..." >&2
 cmake --preset release >/dev/null
 nice cmake --build --preset release -j2 --target corvanto >/dev/null
-linux_exe=$(find build/release/src -name corvanto -type f -perm -u+x | head -n1)
+linux_exe=$(newest build/release/src corvanto)
 if [ $windows = 1 ]; then
   cmake --preset windows >/dev/null
   nice cmake --build --preset windows -j2 --target corvanto >/dev/null
-  windows_exe=$(find build/windows/src -name corvanto-cli.exe -type f | head -n1)
+  windows_exe=$(newest build/windows/src corvanto-cli.exe)
 fi
 
 if [ $large = 1 ]; then
