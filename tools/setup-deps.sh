@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
 # Usage: tools/setup-deps.sh GROUP...
-#   (groups: native, windows, browser, bench, backups, release)
+#   (groups: native, windows, browser, bench, backups, release, share)
 set -euo pipefail
 
 packages=()
@@ -19,6 +19,8 @@ for group in "$@"; do
     # emulator that runs its program here, the man page, the archives.
     release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64 libgcrypt20-dev:arm64
                       libgpg-error-dev:arm64 qemu-user-static help2man zip unzip) ;;
+    # The network-share benchmark and its short CI test.
+    share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
