@@ -143,8 +143,11 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
 void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
   // Only regular files are opened: a link is never followed, a FIFO or device never blocks.
   if (entry.Kind != EntryKind::File) return;
-  auto [file, openErr] = OpenRegularFile(entry.Path);
-  if (Failed(openErr)) return;
+  // A named variable, not a structured binding: the lambda below captures it, which clang
+  // accepts only from version 16 on.
+  auto opened = OpenRegularFile(entry.Path);
+  if (Failed(opened.Err)) return;
+  auto& file = opened.Value;
   const auto [size, sizeErr] = file.size();
   if (Failed(sizeErr) || size > kMaxYamlFileBytes) return;
   scanYamlStream(
