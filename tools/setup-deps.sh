@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
-# Usage: tools/setup-deps.sh GROUP...   (groups: native, windows, browser, bench)
+# Usage: tools/setup-deps.sh GROUP...   (groups: native, windows, browser, bench, fuzz)
 set -euo pipefail
 
 packages=()
@@ -11,6 +11,10 @@ for group in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick) ;;
     browser) packages+=(chromium) ;;
     bench) packages+=(ripgrep hyperfine python3 coreutils findutils time) ;;
+    # libFuzzer ships with clang from version 16 on; the older clang checks that the sources
+    # still compile there.
+    fuzz) packages+=(cmake make ccache libboost1.81-dev libcli11-dev libssl-dev clang-16
+                     libclang-rt-16-dev clang-14) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

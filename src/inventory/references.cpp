@@ -40,9 +40,6 @@ bool isSkippedFolder(std::string_view name) {
          lower == "deps" || lower == "node_modules" || lower == "venv" || lower == "tts";
 }
 
-// Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
-using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
-
 // The state of one walk.
 struct ReferenceWalk {
   int Count = 0;
@@ -160,6 +157,14 @@ void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
 }
 
 } // namespace
+
+std::vector<CodeReference> yamlFileReferences(const ReadSome& read, const std::string& rel,
+                                              bool& partial) {
+  ReferenceWalk walk;
+  scanYamlStream(read, rel, walk);
+  partial = walk.LimitReached;
+  return std::move(walk.Out);
+}
 
 ReferenceScan scanReferences(const std::string& root) {
   ReferenceWalk walk;
