@@ -30,7 +30,7 @@ std::string contentsDigest(const fs::path& p) {
 
 std::string entryLine(const fs::path& root, const fs::path& p, bool withChangeTime) {
   struct stat st {};
-  std::string line = fs::relative(p, root).string();
+  std::string line = p.lexically_relative(root).string();
   if (lstat(p.c_str(), &st) != 0) return line + " gone";
   line += " mode=" + std::to_string(st.st_mode) + " size=" + std::to_string(st.st_size) +
           " mtime=" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);

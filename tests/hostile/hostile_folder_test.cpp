@@ -5,11 +5,12 @@
 // configuration folder exactly as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,15 +29,15 @@ namespace {
 
 constexpr std::uintmax_t k32MiB = 32 * 1024 * 1024;
 
-// The bundled "before" folder copied into `config`.
+// The bundled "after" folder (a configuration past the update) copied into `config`.
 void copyExample(ConfigDir& config) {
-  fs::copy(fs::path(CORVANTO_SOURCE_DIR) / "examples" / "before", config.root(),
+  fs::copy(fs::path(CORVANTO_SOURCE_DIR) / "examples" / "after", config.root(),
            fs::copy_options::recursive);
 }
 
 // The regular files of the bundled folder, as relative paths with '/'.
 std::vector<std::string> exampleFiles() {
-  const fs::path root = fs::path(CORVANTO_SOURCE_DIR) / "examples" / "before";
+  const fs::path root = fs::path(CORVANTO_SOURCE_DIR) / "examples" / "after";
   std::vector<std::string> out;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
     if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
@@ -68,7 +69,9 @@ protected:
       const std::string report = out.path("informe-" + std::to_string(++reports) + ".html");
       const ProgramRun page = run({"audit", "--config", config.root(), "--report", report});
       EXPECT_EQ(page.ExitCode, exitCode) << what << ": audit\n" << page.Err;
-      if (exitCode == 0) EXPECT_TRUE(fs::is_regular_file(report)) << what;
+      if (exitCode == 0) {
+        EXPECT_TRUE(fs::is_regular_file(report)) << what;
+      }
     }
     EXPECT_EQ(FolderDigest(config.root()), before) << what << ": the folder changed";
   }
