@@ -12,13 +12,13 @@
 #include "analysis/analysis.h"
 #include "base/utf8.h"
 #include "fuzz_support.h"
+#include "html/page.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
-#include "report/page.h"
+
+namespace corvanto::fuzz {
 
 namespace {
-
-using corvanto::fuzz::check;
 
 // The elements the fixed page text writes; any other tag came from a value.
 constexpr std::string_view kPageTags[] = {
@@ -99,12 +99,12 @@ void checkPage(std::string_view page) {
 }
 
 Result<Snapshot> load(int slot, std::string_view bytes) {
-  return LoadSnapshotUnchecked(corvanto::fuzz::scratchFile(slot, bytes));
+  return LoadSnapshotUnchecked(scratchFile(slot, bytes));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = input.find("\n\f\n");
   Result<Snapshot> before;
@@ -134,4 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Result<boost::json::value> parsed = parseJson(json);
   check(!Failed(parsed.Err), "the report JSON does not parse", parsed.Err.Message);
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "inventory/extended_internal.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
 namespace {
 
@@ -27,7 +27,7 @@ bool wellFormed(std::string_view name) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> names = definedElementNames(bytes);
   check(names.size() <= 100, "more names than define calls are read");
@@ -44,4 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(quoted, "a name that is not quoted in the script", name);
   }
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -11,11 +11,11 @@
 #include "fuzz_support.h"
 #include "inventory/inventory.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string path = corvanto::fuzz::scratchFile(0, bytes);
+  const std::string path = scratchFile(0, bytes);
 
   const Result<Snapshot> unchecked = LoadSnapshotUnchecked(path);
   const Result<Snapshot> checked = LoadSnapshot(path);
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text = InventoryText(unchecked.Value);
   check(IsValidUtf8(text), "the inventory text is not valid UTF-8", text);
-  const Result<Snapshot> again = LoadSnapshotUnchecked(corvanto::fuzz::scratchFile(1, text));
+  const Result<Snapshot> again = LoadSnapshotUnchecked(scratchFile(1, text));
   check(!Failed(again.Err), "a saved inventory does not load", again.Err.Message + "\n" + text);
   check(InventoryText(again.Value) == text, "a saved inventory loads differently", text);
 
@@ -37,4 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the vetted inventory is not the checked load");
   check(vetted.Value.Digest == Sha256Hex(bytes), "the digest is not that of the bytes");
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -14,9 +14,9 @@
 #include "fuzz_support.h"
 #include "paths/ip_address.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::optional<IpAddress> ip = parseIp(text);
 
@@ -43,4 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(zero4.data(), mapped.data(), mapped.size());
   check(isUnspecified(*ip) == (ip->Bytes == zero || ip->Bytes == zero4), "unspecified", text);
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

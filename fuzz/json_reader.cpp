@@ -13,9 +13,9 @@
 #include "fuzz_support.h"
 #include "inventory/json_access.h"
 
-namespace {
+namespace corvanto::fuzz {
 
-using corvanto::fuzz::check;
+namespace {
 
 // Checks that every string and key is valid UTF-8; returns whether every number is finite (a
 // number beyond the range of a double reads as an infinity, which JSON text cannot spell).
@@ -71,9 +71,9 @@ bool sameValue(const boost::json::value& a, const boost::json::value& b) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Result<boost::json::value> fromFile = readObj(corvanto::fuzz::scratchFile(0, text));
+  const Result<boost::json::value> fromFile = readObj(scratchFile(0, text));
   const std::string_view bom = "\xEF\xBB\xBF";
   const Result<boost::json::value> fromMemory =
       parseJson(text.starts_with(bom) ? text.substr(bom.size()) : text);
@@ -96,4 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!Failed(again.Err), "an accepted value written out is refused", again.Err.Message);
   check(sameValue(again.Value, fromFile.Value), "a value read again differs", written);
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -15,7 +15,7 @@
 #include "fuzz_support.h"
 #include "inventory/extended_internal.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
 namespace {
 
@@ -49,7 +49,7 @@ std::vector<std::int64_t> plainCounts(std::string_view text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::size_t piece = in.ConsumeIntegralInRange<std::size_t>(1, 96);
   const std::size_t readCap = in.ConsumeIntegralInRange<std::size_t>(1, 128);
@@ -74,4 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(counts(*windowed) == plainCounts(counted), "windows change the counts",
         "piece " + std::to_string(piece) + " read " + std::to_string(readCap));
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

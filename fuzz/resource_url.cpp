@@ -9,9 +9,9 @@
 #include "fuzz_support.h"
 #include "inventory/extended_internal.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
   const SafeResource r = safeResource(raw);
   const SafeResource again = safeResource(raw);
@@ -34,4 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = slash + 1;
   }
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -9,7 +9,7 @@
 #include "base/utf8.h"
 #include "fuzz_support.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
 namespace {
 
@@ -35,7 +35,7 @@ std::size_t wellFormedLength(std::string_view s, std::size_t i) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view s(reinterpret_cast<const char*>(data), size);
   std::string repaired;
   bool valid = true;
@@ -60,4 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(Utf16ToUtf8(Utf8ToUtf16(s)) == repaired, "the UTF-16 round trip differs from repair");
   check(Utf8FromWide(WideFromUtf8(s)) == repaired, "the wide round trip differs from repair");
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "paths/windows_path.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string slashesToBackslashes(std::string_view s) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   // The base path, a NUL, the target path (a path never holds a NUL).
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = input.find('\0');
@@ -54,4 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(winpath::equalFoldAscii(joined, winpath::clean(target)), "rel does not join back",
         detail + " => " + joined);
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

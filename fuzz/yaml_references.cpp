@@ -15,7 +15,7 @@
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
-using corvanto::fuzz::check;
+namespace corvanto::fuzz {
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string describe(const std::vector<CodeReference>& refs) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int testOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   std::vector<std::size_t> reads;
   for (int k = in.ConsumeIntegralInRange(0, 8); k > 0; --k)
@@ -72,4 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(same, "the scanner and the line-by-line reading disagree",
         describe(streamed) + "--\n" + describe(expected));
   return 0;
+}
+
+} // namespace corvanto::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return corvanto::fuzz::testOneInput(data, size);
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs every test from a fresh machine: installs what is missing, then runs the
-# native suite under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target
+# Builds and runs every test from a fresh machine: installs what is missing, checks the
+# formatting first (it costs seconds), then runs the native suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the headless-browser tests included), then every fuzz target
 # briefly on its corpus, then the Windows build and its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup-deps.sh native browser fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== formatting"
+tools/check-format.sh
 
 echo "== native tests (ASan+UBSan)"
 cmake --preset asan >/dev/null
@@ -32,6 +36,3 @@ done
 echo "== Windows build and tests under Wine"
 tools/setup-deps.sh windows
 tools/test-windows.sh
-
-echo "== formatting"
-tools/check-format.sh

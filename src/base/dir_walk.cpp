@@ -8,6 +8,8 @@
 
 #include "base/utf8.h"
 
+namespace corvanto {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -175,3 +177,5 @@ std::string CleanPathText(std::string_view text, bool windows) {
 std::string CleanPath(std::string_view text) {
   return CleanPathText(text, fs::path::preferred_separator == L'\\');
 }
+
+} // namespace corvanto

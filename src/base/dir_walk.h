@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace corvanto {
+
 // The kind of an entry, taken from the entry itself: a link is a Link whatever it points to.
 enum class EntryKind { Directory, File, Link, Other };
 
@@ -58,3 +60,5 @@ std::string CleanPathText(std::string_view text, bool windows);
 
 // CleanPathText with the rules of the platform the program runs on.
 std::string CleanPath(std::string_view text);
+
+} // namespace corvanto

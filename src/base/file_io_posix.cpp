@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace corvanto {
+
 namespace {
 
 Error systemError(std::string_view what, int code) {
@@ -119,3 +121,5 @@ Result<OutputFile> CreateNewOutputFile(const std::string& path) {
   f.handle_ = fd;
   return {std::move(f), {}};
 }
+
+} // namespace corvanto

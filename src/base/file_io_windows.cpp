@@ -7,6 +7,8 @@
 #include "base/utf8.h"
 #include "base/win_error.h"
 
+namespace corvanto {
+
 namespace {
 
 Error systemError(std::string_view what, DWORD code) {
@@ -125,3 +127,5 @@ Result<OutputFile> CreateNewOutputFile(const std::string& path) {
   f.handle_ = reinterpret_cast<std::intptr_t>(h);
   return {std::move(f), {}};
 }
+
+} // namespace corvanto

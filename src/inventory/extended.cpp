@@ -4,6 +4,8 @@
 
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress) {
   const auto stage = [&progress](std::string_view text) {
     if (progress) progress(text);
@@ -26,3 +28,5 @@ void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& prog
   stage("inspeccionando archivos de recursos");
   inspectResources(root, s);
 }
+
+} // namespace corvanto

@@ -15,6 +15,8 @@
 
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 // Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
 using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
 
@@ -137,3 +139,5 @@ std::string classifyComponent(const std::string& name, const Snapshot& s, const 
 
 // Whether some config entry has exactly this domain (disabled entries count).
 bool hasConfiguredDomain(const Snapshot& s, const std::string& domain);
+
+} // namespace corvanto

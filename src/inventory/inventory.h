@@ -9,6 +9,8 @@
 #include "base/error.h"
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 // Told which stage of a scan is starting (for progress display); may be empty.
 using ScanProgress = std::function<void(std::string_view stage)>;
 
@@ -46,3 +48,5 @@ struct VettedInventory {
 // Vets a before-inventory the user named: kind and size, full load, stability across reads.
 // Every refusal carries the message the user sees.
 Result<VettedInventory> validateInventoryFile(const std::string& path);
+
+} // namespace corvanto

@@ -14,6 +14,8 @@
 #include "base/large_blocks.h"
 #include "base/utf8.h"
 
+namespace corvanto {
+
 namespace json = boost::json;
 
 namespace {
@@ -394,3 +396,5 @@ bool dirExists(const std::string& path) {
   const auto st = std::filesystem::status(PathFromUtf8(path), ec);
   return !ec && std::filesystem::is_directory(st);
 }
+
+} // namespace corvanto

@@ -25,6 +25,8 @@
 
 #include "base/error.h"
 
+namespace corvanto {
+
 // No JSON file larger than this is held in memory: a damaged file must not exhaust memory.
 inline constexpr std::uint64_t kMaxJsonBytes = 33554432; // 32 MiB
 
@@ -82,3 +84,5 @@ template <class Map> std::vector<std::string> sortedKeys(const Map& m) {
 // directory. Any failure (missing, no permission, broken link) gives false.
 bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
+
+} // namespace corvanto

@@ -11,6 +11,8 @@
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // Only the tail is read: busy installations write logs of tens of megabytes.
@@ -134,3 +136,5 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
       kMaxLogTailBytes, kLogPieceBytes);
   return found ? std::move(*found) : std::vector<RuntimeSignal>{};
 }
+
+} // namespace corvanto

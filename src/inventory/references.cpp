@@ -15,6 +15,8 @@
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 // Bounds of the walk, so a huge or hostile tree costs bounded time and memory.
@@ -204,3 +206,5 @@ std::string_view referenceKind(std::string_view trimmedLine) {
   }
   return {};
 }
+
+} // namespace corvanto

@@ -14,6 +14,8 @@
 #include "inventory/json_access.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 constexpr std::size_t kMaxFullNameBytes = 180;
@@ -248,3 +250,5 @@ std::vector<Repository> scanRepositories(const std::string& root,
   }
   return mergeRepositories(collected, repairs);
 }
+
+} // namespace corvanto

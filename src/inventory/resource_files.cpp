@@ -17,6 +17,8 @@
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 // Scripts over this size are not inspected: card bundles are a few megabytes at most.
@@ -139,3 +141,5 @@ void inspectResources(const std::string& root, Snapshot& s) {
     r.ElementNames = std::move(found.ElementNames);
   }
 }
+
+} // namespace corvanto

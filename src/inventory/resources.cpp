@@ -16,6 +16,8 @@
 #include "inventory/json_access.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 // Deeper values are not searched: dashboards nest cards a few levels, never this far.
@@ -186,3 +188,5 @@ std::vector<Resource> collectResources(const std::string& root,
   }
   return out;
 }
+
+} // namespace corvanto

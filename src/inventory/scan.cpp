@@ -19,6 +19,8 @@
 #include "inventory/json_access.h"
 #include "inventory/scan_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // .HA_VERSION holds one short line; the bound only keeps a damaged file from filling memory.
@@ -292,3 +294,5 @@ Result<Snapshot> Scan(const std::string& rootText, const ScanProgress& progress)
   scanExtended(root, s, progress);
   return {std::move(s), {}};
 }
+
+} // namespace corvanto

@@ -9,6 +9,8 @@
 
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(CleanPathText, TrimsAndCleansLexically) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -8,6 +8,8 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/types.h>
+
+namespace corvanto {
 #endif
 
 namespace {
@@ -127,3 +129,5 @@ TEST(FileIo, ReaderReportsSizeAndSeeks) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace testing_support {
+namespace corvanto::testing_support {
 namespace {
 
 std::string contentsDigest(const fs::path& p) {
@@ -60,4 +60,4 @@ std::string FolderDigest(const std::string& root, bool withChangeTime) {
   return out;
 }
 
-} // namespace testing_support
+} // namespace corvanto::testing_support

@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace testing_support {
+namespace corvanto::testing_support {
 
 // One line per entry, sorted by relative path, links never followed: kind, mode, size,
 // modification time (and change time when `withChangeTime`), the link text of a link and the
 // SHA-256 of a regular file's contents. FIFOs, devices and sockets are never opened.
 std::string FolderDigest(const std::string& root, bool withChangeTime = true);
 
-} // namespace testing_support
+} // namespace corvanto::testing_support

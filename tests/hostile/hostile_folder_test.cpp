@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "cli/run_program.h"
 #include "folder_digest.h"
 #include "support/config_dir.h"
-#include "ui/run_program.h"
+
+namespace corvanto {
 
 namespace fs = std::filesystem;
 using testing_support::ConfigDir;
@@ -209,3 +211,5 @@ TEST_F(HostileFolder, AFolderChangedWhileItIsScanned) {
 }
 
 } // namespace
+
+} // namespace corvanto

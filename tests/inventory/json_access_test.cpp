@@ -9,6 +9,8 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
+namespace corvanto {
 #endif
 
 namespace json = boost::json;
@@ -239,3 +241,5 @@ TEST(Accessors, FileAndDirExistence) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -192,3 +194,5 @@ TEST(ScanReferences, LinksAndFifosAreCountedButNeverOpened) {
 }
 
 } // namespace
+
+} // namespace corvanto

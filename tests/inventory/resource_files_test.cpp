@@ -8,6 +8,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -122,3 +124,5 @@ TEST(InspectResources, NeverOpensThroughALinkOrAFifo) {
 }
 
 } // namespace
+
+} // namespace corvanto

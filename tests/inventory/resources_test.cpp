@@ -10,6 +10,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 namespace {
 
 TEST(SafeResource, AcceptsTheThreePrefixesAndJudgesTheDecodedPathAlone) {
@@ -196,3 +198,5 @@ TEST(ScanYAML, FiveMillionBytesAreReadOneMoreAreNot) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -8,6 +8,8 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
+namespace corvanto {
 #endif
 
 using testing_support::ConfigDir;
@@ -99,3 +101,5 @@ TEST(ValidateInventoryFile, FileGrownPastTheLimitBeforeTheLastReadCannotBeChecke
 }
 
 } // namespace
+
+} // namespace corvanto

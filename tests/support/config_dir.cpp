@@ -13,6 +13,8 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace corvanto {
 #define CORVANTO_GETPID getpid
 #endif
 
@@ -144,3 +146,5 @@ std::string ReadAll(const std::string& path) {
 }
 
 } // namespace testing_support
+
+} // namespace corvanto
