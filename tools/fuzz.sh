@@ -16,7 +16,7 @@ if [ -z "$target" ] || [ "$target" = fuzz_support ] || [ ! -f "fuzz/$target.cpp"
   exit 2
 fi
 
-tools/setup-deps.sh fuzz
+tools/setup-deps.sh native fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "fuzz_$target" >/dev/null

@@ -2,11 +2,12 @@
 # Builds and runs every test from a fresh machine: installs what is missing, checks the
 # formatting first (it costs seconds), then runs the native suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the headless-browser tests included), then every fuzz target
-# briefly on its corpus, then the Windows build and its suite under Wine.
+# briefly on its corpus, then the Windows build and its suite under Wine, then the scan of the
+# example over an SMB share where the machine allows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup-deps.sh native browser fuzz
+tools/setup-deps.sh native browser backups fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== formatting"
@@ -36,3 +37,7 @@ done
 echo "== Windows build and tests under Wine"
 tools/setup-deps.sh windows
 tools/test-windows.sh
+
+echo "== scan over an SMB share with 1 ms of round trip (root, /dev/fuse and namespaces needed)"
+tools/setup-deps.sh share
+tools/test-share.sh build/asan
