@@ -8,18 +8,14 @@
 #include <string_view>
 #include <vector>
 
-// The kind of an entry, taken from the entry itself: a link is a Link whatever it points to.
-enum class EntryKind { Directory, File, Link, Other };
+#include "base/dir_list.h"
 
-// One entry of a folder. Any kind but Directory counts as a file when names are listed.
-struct DirEntry {
-  std::string Name; // UTF-8
-  EntryKind Kind = EntryKind::Other;
-};
+using corvanto::DirEntry;
+using corvanto::EntryKind;
 
 // The entries of the folder `dir` (a UTF-8 path; a link given as `dir` itself is opened like any
-// folder path), in ascending byte order of their names. Nothing when the folder cannot be listed.
-// An entry whose kind cannot be examined is reported as Other.
+// folder path), in ascending byte order of their names, kinds from the listing itself. Nothing
+// when the folder cannot be listed. An entry whose kind cannot be examined is reported as Other.
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir);
 
 // One entry met by WalkTree.
@@ -42,13 +38,24 @@ using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 // Told the path of each folder that the walk could not examine or read (the start folder too).
 using WalkTrouble = std::function<void(const std::string& path)>;
 
+struct WalkOptions {
+  // Walk the start folder even when it is a link (the folder the user named).
+  bool EnterStartLink = false;
+};
+
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending
 // byte order of their names; a directory is visited before its contents. The start folder itself
 // is not visited. Links are never followed: a link is visited as an entry but never entered, and
-// a start folder that is a link (or not a directory) contributes nothing. A directory that cannot
+// a start folder that is a link (or not a directory) contributes nothing unless the options say
+// otherwise. A folder that is one of its own ancestors (the same folder reached again, as through
+// a link a share shows as a plain folder) is visited but never entered. A directory that cannot
 // be read is visited but contributes no entries (and is told to `trouble`, when given); the walk
-// goes on. Hidden names are not skipped.
-void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {});
+// goes on. Entries whose path would exceed the platform's path limit are not visited, and their
+// folder is told to `trouble`. Hidden names are not skipped. Each folder costs one open and one
+// listing, opened relative to its parent where the platform allows it; entries are never
+// examined one by one.
+void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {},
+              const WalkOptions& options = {});
 
 // Lexical clean of a folder text: ASCII white space trimmed at both ends, then duplicate
 // separators, "." elements, resolvable ".." elements and a trailing separator removed. With

@@ -11,6 +11,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "inventory/config_source.h"
 #include "inventory/snapshot.h"
 
 // `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
@@ -34,7 +35,8 @@ SafeResource safeResource(std::string_view raw);
 void scanResourceValue(const boost::json::value* value, std::set<std::string>& found, int depth);
 
 // Adds to `found` the accepted references in the top-level YAML files of `root`.
-void scanYAML(const std::string& root, std::set<std::string>& found);
+void scanYAML(const std::string& root, std::set<std::string>& found,
+              const corvanto::ConfigSource& source = corvanto::FolderSource());
 
 // Adds to `found` the accepted references in the lines of one YAML text (comment lines skipped).
 void scanYAMLText(std::string_view text, std::set<std::string>& found);
@@ -57,8 +59,9 @@ bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs
 
 // The repositories of the store files in root/.storage that are installed or named by a repair,
 // merged and sorted by full name.
-std::vector<Repository> scanRepositories(const std::string& root,
-                                         const std::vector<Repair>& repairs);
+std::vector<Repository>
+scanRepositories(const std::string& root, const std::vector<Repair>& repairs,
+                 const corvanto::ConfigSource& source = corvanto::FolderSource());
 
 // Keeps, merges and sorts the records collected from the store files.
 std::vector<Repository> mergeRepositories(const std::vector<Repository>& collected,
@@ -76,7 +79,8 @@ struct ReferenceScan {
 };
 
 // Walks the YAML files of `root` for the constructs the audit asks to review.
-ReferenceScan scanReferences(const std::string& root);
+ReferenceScan scanReferences(const std::string& root,
+                             const corvanto::ConfigSource& source = corvanto::FolderSource());
 
 // The kind of the first pattern a trimmed, non-comment line matches, or empty text.
 std::string_view referenceKind(std::string_view trimmedLine);
@@ -92,10 +96,12 @@ struct JSInspection {
 std::string resourceFile(const std::string& root, const Resource& r);
 
 // Fills FileHash and ElementNames of the existing script resources of `s`.
-void inspectResources(const std::string& root, Snapshot& s);
+void inspectResources(const std::string& root, Snapshot& s,
+                      const corvanto::ConfigSource& source = corvanto::FolderSource());
 
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.
-JSInspection readJSInspection(const std::string& path);
+JSInspection readJSInspection(const std::string& path,
+                              const corvanto::ConfigSource& source = corvanto::FolderSource());
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.
 std::vector<std::string> definedElementNames(std::string_view bytes);
@@ -103,7 +109,9 @@ std::vector<std::string> definedElementNames(std::string_view bytes);
 // ---- Log signals ----
 
 // The known failure messages counted in the last 12 MiB of root/home-assistant.log.
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root);
+std::vector<RuntimeSignal>
+scanRuntimeSignals(const std::string& root,
+                   const corvanto::ConfigSource& source = corvanto::FolderSource());
 
 // The signals counted in one piece of log text, in their fixed order.
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text);

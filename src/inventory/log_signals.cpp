@@ -91,14 +91,14 @@ std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text) {
   return counter.signals();
 }
 
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
-  auto [file, openErr] = OpenRegularFile(joinBelow(root, "home-assistant.log"));
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root,
+                                              const corvanto::ConfigSource& source) {
+  auto [file, openErr] = source.Open(joinBelow(root, "home-assistant.log"));
   if (Failed(openErr)) return {};
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr)) return {};
+  const std::uint64_t size = file.Size;
   if (size > kMaxLogTailBytes) {
     // A failure to move is ignored: reading then starts at the beginning, under the same bound.
-    (void)file.seek(size - kMaxLogTailBytes);
+    (void)file.Seek(size - kMaxLogTailBytes);
   }
   const std::size_t keep = longestSignalText() - 1;
   const auto buffer = std::make_unique_for_overwrite<char[]>(keep + kLogPieceBytes);
@@ -108,7 +108,7 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
   while (total < kMaxLogTailBytes) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kLogPieceBytes, kMaxLogTailBytes - total));
-    auto [got, readErr] = file.read(buffer.get() + carry, want);
+    auto [got, readErr] = file.Read(buffer.get() + carry, want);
     if (Failed(readErr)) return {};
     if (got == 0) break;
     counter.scan(std::string_view(buffer.get(), carry + got), total - carry, carry);
