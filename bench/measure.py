@@ -16,7 +16,7 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CORVANTO = os.path.join(ROOT, "build", "release", "src", "ui", "corvanto")
+CORVANTO = os.path.join(ROOT, "build", "release", "src", "cli", "corvanto")
 STAGES = os.path.join(ROOT, "build", "release", "bench", "corvanto_bench_stages")
 
 YAML_PATTERNS = [r"\bnotify\.telegram\b", r"\bplatform\s*:\s*telegram\b",

@@ -23,6 +23,7 @@ double secondsSince(Clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
+  using namespace corvanto;
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s CONFIG_DIR\n", argv[0]);
     return 2;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 tools/setup-deps.sh native
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target corvanto >/dev/null
-bin=build/release/src/ui/corvanto
+bin=build/release/src/cli/corvanto
 
 # The capture goes to a throw-away application folder, never to the user's own.
 appdata=$(mktemp -d)

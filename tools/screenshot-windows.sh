@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 build=build/windows
 out=${1:-$build/screenshots}
-exe=$build/src/ui/Corvanto.exe
+exe=$build/src/window/Corvanto.exe
 [ -f "$exe" ] || { echo "screenshot-windows: build $exe first (tools/test-windows.sh)" >&2; exit 2; }
 mkdir -p "$out"
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=()
 for group in "$@"; do
   case "$group" in
-    native) packages+=(cmake make g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
+    native) packages+=(cmake make ninja-build g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
                        clang-format ccache) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick) ;;
     browser) packages+=(chromium) ;;

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs every test from a fresh machine: installs what is missing, then runs the
-# native suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build and
+# Builds and runs every test from a fresh machine: installs what is missing, checks the
+# formatting first (it costs seconds), then runs the native suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the headless-browser tests included), then the Windows build and
 # its suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup-deps.sh native browser
 jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== formatting"
+tools/check-format.sh
 
 echo "== native tests (ASan+UBSan)"
 cmake --preset asan >/dev/null
@@ -16,6 +20,3 @@ ctest --preset asan -j "$jobs"
 echo "== Windows build and tests under Wine"
 tools/setup-deps.sh windows
 tools/test-windows.sh
-
-echo "== formatting"
-tools/check-format.sh

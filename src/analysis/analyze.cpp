@@ -5,6 +5,8 @@
 #include "analysis/analysis.h"
 #include "analysis/internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // Drops lost-element guides for folders that were no active integration before, and integration
@@ -78,3 +80,5 @@ Report Analyze(const Snapshot* before, Snapshot after) {
 }
 
 // clang-format on
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+namespace corvanto {
+
 namespace {
 
 // The last element of the path as the user gave it (file name with extension). The path is
@@ -29,3 +31,5 @@ void FillBaseline(Report& r, const std::string& beforePath, const std::string& d
   bool same = !before.InstanceHash.empty() && before.InstanceHash == after.InstanceHash;
   r.BaselineIdentity = same ? kIdentityMatches : kIdentityUnverified;
 }
+
+} // namespace corvanto

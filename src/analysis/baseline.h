@@ -6,6 +6,8 @@
 #include "analysis/report.h"
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 inline constexpr const char* kIdentityMatches = "huellas coinciden";
 inline constexpr const char* kIdentityUnverified = "no verificable";
 
@@ -14,3 +16,5 @@ inline constexpr const char* kIdentityUnverified = "no verificable";
 // when a before-inventory took part; without one the fields stay empty (schema 0).
 void FillBaseline(Report& r, const std::string& beforePath, const std::string& digest,
                   const Snapshot& before, const Snapshot& after);
+
+} // namespace corvanto

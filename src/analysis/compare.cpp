@@ -7,6 +7,8 @@
 #include "base/time_stamp.h"
 #include "base/version.h"
 
+namespace corvanto {
+
 namespace {
 
 // Cap on individual missing-resource findings; the rest are summed up in one finding.
@@ -208,3 +210,5 @@ Report analyzeV2(const Snapshot& after, const Snapshot* before) {
   r.ManualChecks = BuildManualChecks(after, before);
   return r;
 }
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 
 #include "analysis/internal.h"
 
+namespace corvanto {
+
 namespace {
 
 const char* word(bool b) {
@@ -223,3 +225,5 @@ std::vector<ManualCheck> extendedManualChecks(const Snapshot& s) {
   number(guides, "v3_");
   return guides;
 }
+
+} // namespace corvanto

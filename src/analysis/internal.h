@@ -10,6 +10,8 @@
 #include "analysis/report.h"
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 // Display priority of a level word: "error" 0, "warning" 1, "info" 2, "ok" 3; any other word
 // sorts after "ok".
 int levelPriority(std::string_view level);
@@ -67,3 +69,5 @@ std::string decimal(long long n);
 
 // The texts of `list` joined with `sep`.
 std::string joined(const std::vector<std::string>& list, std::string_view sep);
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include "analysis/internal.h"
 
+namespace corvanto {
+
 int levelPriority(std::string_view level) {
   if (level == kLevelError) return 0;
   if (level == kLevelWarning) return 1;
@@ -36,3 +38,5 @@ std::string chooseVerdict(const CountsMap& counts, bool baseline, bool storageVi
   if (baseline && storageVisible) return "SIN ANOMALÍAS ESTRUCTURALES DETECTADAS (NO GARANTÍA)";
   return "AUDITORÍA PARCIAL";
 }
+
+} // namespace corvanto

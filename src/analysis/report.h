@@ -8,6 +8,8 @@
 
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 inline constexpr const char* kLevelError = "error";
 inline constexpr const char* kLevelWarning = "warning";
 inline constexpr const char* kLevelInfo = "info";
@@ -57,3 +59,5 @@ struct Report {
   std::vector<Finding> Findings;               // "findings"
   std::string Disclaimer;                      // "disclaimer"
 };
+
+} // namespace corvanto

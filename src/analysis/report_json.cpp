@@ -4,6 +4,8 @@
 #include "base/json_writer.h"
 #include "inventory/inventory.h"
 
+namespace corvanto {
+
 namespace {
 
 void manualCheck(JsonWriter& w, const ManualCheck& g) {
@@ -75,3 +77,5 @@ std::string ReportJSON(const Report& r) {
   w.endObject();
   return w.finish();
 }
+
+} // namespace corvanto

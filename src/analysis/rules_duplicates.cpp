@@ -4,6 +4,8 @@
 
 #include "analysis/internal.h"
 
+namespace corvanto {
+
 namespace {
 
 using UrlIndex = std::map<std::string, std::vector<std::string>>;
@@ -76,3 +78,5 @@ void ruleDuplicateResources(const Snapshot& after, std::vector<Finding>& out) {
 }
 
 // clang-format on
+
+} // namespace corvanto

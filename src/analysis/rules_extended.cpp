@@ -5,6 +5,8 @@
 #include "analysis/internal.h"
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // Cap on the places listed in the detail of the notify reference finding.
@@ -178,3 +180,5 @@ void ruleLogSignals(const Snapshot& after, std::vector<Finding>& out) {
 }
 
 // clang-format on
+
+} // namespace corvanto

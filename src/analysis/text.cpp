@@ -1,6 +1,8 @@
 // Small text helpers of the analysis stages: ASCII lower case, prefixes, numbers and joining.
 #include "analysis/internal.h"
 
+namespace corvanto {
+
 std::string asciiLower(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -28,3 +30,5 @@ std::string joined(const std::vector<std::string>& list, std::string_view sep) {
   }
   return out;
 }
+
+} // namespace corvanto

@@ -7,10 +7,9 @@
 #include <set>
 #include <utility>
 
-namespace {
+namespace corvanto {
 
-using corvanto::FolderId;
-using corvanto::OpenFolder;
+namespace {
 
 // Folders of the walk kept open at once, to open their children relative to them; deeper ones
 // are reached by their path (bounded by the platform's path limit anyway), so a deep tree never
@@ -57,7 +56,7 @@ std::size_t windowsVolumeLength(std::string_view p) {
 } // namespace
 
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
-  Result<OpenFolder> folder = corvanto::OpenFolderAt(dir, /*followLink=*/true);
+  Result<OpenFolder> folder = OpenFolderAt(dir, /*followLink=*/true);
   if (Failed(folder.Err)) return std::nullopt;
   return folder.Value.list();
 }
@@ -67,7 +66,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
   const auto report = [&trouble](const std::string& path) {
     if (trouble) trouble(path);
   };
-  Result<OpenFolder> first = corvanto::OpenFolderAt(start, options.EnterStartLink);
+  Result<OpenFolder> first = OpenFolderAt(start, options.EnterStartLink);
   if (Failed(first.Err)) {
     // A start folder that is a link or not a folder contributes nothing; one that cannot be
     // examined is a trouble.
@@ -94,7 +93,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     DirEntry& entry = top.Entries[top.Next++];
     WalkEntry w;
     w.Path = joinNative(top.Path, entry.Name);
-    if (!corvanto::PathWithinLimit(w.Path)) {
+    if (!PathWithinLimit(w.Path)) {
       report(top.Path); // deeper than the platform can name: cut off, and said so
       continue;
     }
@@ -104,9 +103,8 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     const WalkStep step = visit(w);
     if (step == WalkStep::Stop) return;
     if (step == WalkStep::SkipDir || w.Kind != EntryKind::Directory) continue;
-    Result<OpenFolder> child = top.Folder.isOpen()
-                                   ? top.Folder.openChild(entry.Name)
-                                   : corvanto::OpenFolderAt(w.Path, /*followLink=*/false);
+    Result<OpenFolder> child = top.Folder.isOpen() ? top.Folder.openChild(entry.Name)
+                                                   : OpenFolderAt(w.Path, /*followLink=*/false);
     if (Failed(child.Err)) {
       // Replaced by a link or a file since it was listed: not entered, like any link.
       if (child.Err.Kind != ErrKind::Refused) report(w.Path);
@@ -178,3 +176,5 @@ std::string CleanPathText(std::string_view text, bool windows) {
 std::string CleanPath(std::string_view text) {
   return CleanPathText(text, std::filesystem::path::preferred_separator == L'\\');
 }
+
+} // namespace corvanto

@@ -10,8 +10,7 @@
 
 #include "base/dir_list.h"
 
-using corvanto::DirEntry;
-using corvanto::EntryKind;
+namespace corvanto {
 
 // The entries of the folder `dir` (a UTF-8 path; a link given as `dir` itself is opened like any
 // folder path), in ascending byte order of their names, kinds from the listing itself. Nothing
@@ -65,3 +64,5 @@ std::string CleanPathText(std::string_view text, bool windows);
 
 // CleanPathText with the rules of the platform the program runs on.
 std::string CleanPath(std::string_view text);
+
+} // namespace corvanto

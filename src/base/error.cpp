@@ -1,6 +1,8 @@
 // Wrapping of errors with a prefix.
 #include "base/error.h"
 
+namespace corvanto {
+
 Error Wrap(std::string_view text, const Error& cause) {
   Error e;
   e.Kind = cause.Kind == ErrKind::None ? ErrKind::Other : cause.Kind;
@@ -8,3 +10,5 @@ Error Wrap(std::string_view text, const Error& cause) {
   e.Message.append(text).append(": ").append(cause.Message);
   return e;
 }
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace corvanto {
+
 // A kind only where a caller must tell failures apart; everything else is Other.
 enum class ErrKind {
   None,     // no error
@@ -38,3 +40,5 @@ template <class T> struct [[nodiscard]] Result {
   T Value{};
   Error Err;
 };
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+namespace corvanto {
+
 // Ownership of the handle is the same on every platform; only close() differs.
 InputFile::~InputFile() {
   close();
@@ -124,3 +126,5 @@ Error CreateNewFile(const std::string& path, std::string_view data) {
   if (Failed(created.Err)) return created.Err;
   return created.Value.write(data);
 }
+
+} // namespace corvanto

@@ -10,6 +10,8 @@
 
 #include "base/error.h"
 
+namespace corvanto {
+
 // An open regular file, read from its current position. Move-only; closed when destroyed (a
 // failure to close is ignored, since nothing was written).
 class InputFile {
@@ -84,3 +86,5 @@ Result<OutputFile> CreateNewOutputFile(const std::string& path);
 // Creates a new file at `path` as CreateNewOutputFile does and writes `data`. A file that fails
 // while being written stays on disk with what was written.
 Error CreateNewFile(const std::string& path, std::string_view data);
+
+} // namespace corvanto

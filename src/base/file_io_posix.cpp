@@ -10,6 +10,8 @@
 
 #include "base/fs_stats.h"
 
+namespace corvanto {
+
 namespace {
 
 Error systemError(std::string_view what, int code) {
@@ -57,7 +59,7 @@ Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
   while (true) {
     const ssize_t got = ::read(fdOf(handle_), buf, n);
     if (got >= 0) {
-      corvanto::FsCalls().BytesRead += static_cast<std::uint64_t>(got);
+      FsCalls().BytesRead += static_cast<std::uint64_t>(got);
       return {static_cast<std::size_t>(got), {}};
     }
     if (errno != EINTR) return {0, systemError("no se puede leer el archivo", errno)};
@@ -67,8 +69,8 @@ Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
 Result<InputFile> OpenRegularFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is cleared once the descriptor
   // is known to be a regular file.
-  ++corvanto::FsCalls().FileOpens;
-  ++corvanto::FsCalls().HandleStats;
+  ++FsCalls().FileOpens;
+  ++FsCalls().HandleStats;
   FdGuard guard{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (guard.fd < 0) return {{}, systemError("no se puede abrir el archivo", errno)};
   struct stat st {};
@@ -119,3 +121,5 @@ Result<OutputFile> CreateNewOutputFile(const std::string& path) {
   f.handle_ = fd;
   return {std::move(f), {}};
 }
+
+} // namespace corvanto

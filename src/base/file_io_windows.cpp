@@ -9,6 +9,8 @@
 #include "base/utf8.h"
 #include "base/win_error.h"
 
+namespace corvanto {
+
 namespace {
 
 Error systemError(std::string_view what, DWORD code) {
@@ -61,15 +63,15 @@ Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
   if (!::ReadFile(handleOf(handle_), buf, want, &got, /*overlapped=*/nullptr)) {
     return {0, systemError("no se puede leer el archivo", GetLastError())};
   }
-  corvanto::FsCalls().BytesRead += got;
+  FsCalls().BytesRead += got;
   return {static_cast<std::size_t>(got), {}};
 }
 
 Result<InputFile> OpenRegularFile(const std::string& path) {
   // The long-path form: files nested beyond MAX_PATH are reached like the folders that hold them.
-  const std::wstring wide = corvanto::LongPathW(path);
-  ++corvanto::FsCalls().FileOpens;
-  ++corvanto::FsCalls().HandleStats;
+  const std::wstring wide = LongPathW(path);
+  ++FsCalls().FileOpens;
+  ++FsCalls().HandleStats;
   // Backup semantics let a folder open too, so that it is refused by the checks below with the
   // same message as any other non-file; other programs may keep writing, renaming or deleting.
   HandleGuard guard{CreateFileW(
@@ -124,3 +126,5 @@ Result<OutputFile> CreateNewOutputFile(const std::string& path) {
   f.handle_ = reinterpret_cast<std::intptr_t>(h);
   return {std::move(f), {}};
 }
+
+} // namespace corvanto

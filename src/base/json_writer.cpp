@@ -3,6 +3,8 @@
 
 #include "base/utf8.h"
 
+namespace corvanto {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -183,3 +185,5 @@ void JsonWriter::integerObject(const std::map<std::string, std::int64_t>& items)
   }
   endObject();
 }
+
+} // namespace corvanto

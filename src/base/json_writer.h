@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace corvanto {
+
 // Appends `s` to `out` as a quoted JSON string with the writer's escaping.
 void AppendJsonString(std::string& out, std::string_view s);
 
@@ -57,3 +59,5 @@ private:
   std::vector<Level> levels_;
   bool afterKey_ = false;
 };
+
+} // namespace corvanto

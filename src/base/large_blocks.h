@@ -5,7 +5,11 @@
 
 #include <cstddef>
 
+namespace corvanto {
+
 // `size` bytes of zeroed, writable memory in one block, aligned for any object; nullptr when the
 // system refuses. Release it with FreeLargeBlock and the same size.
 void* AllocateLargeBlock(std::size_t size);
 void FreeLargeBlock(void* block, std::size_t size);
+
+} // namespace corvanto

@@ -5,6 +5,8 @@
 
 #include <sys/mman.h>
 
+namespace corvanto {
+
 void* AllocateLargeBlock(std::size_t size) {
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) return nullptr;
@@ -17,3 +19,5 @@ void* AllocateLargeBlock(std::size_t size) {
 void FreeLargeBlock(void* block, std::size_t size) {
   if (block != nullptr) (void)munmap(block, size);
 }
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace corvanto {
+
 void* AllocateLargeBlock(std::size_t size) {
   return VirtualAlloc(/*address=*/nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
@@ -11,3 +13,5 @@ void* AllocateLargeBlock(std::size_t size) {
 void FreeLargeBlock(void* block, std::size_t /*size*/) {
   if (block != nullptr) (void)VirtualFree(block, /*size=*/0, MEM_RELEASE);
 }
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include "base/sha256_internal.h"
 
+namespace corvanto {
+
 std::string Sha256Hex(std::string_view bytes) {
   Sha256 h;
   h.update(bytes);
@@ -19,3 +21,5 @@ std::string DigestHex(const unsigned char* digest, std::size_t n) {
   }
   return out;
 }
+
+} // namespace corvanto

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace corvanto {
+
 // A streaming SHA-256: update() any number of times, then finishHex() once.
 class Sha256 {
 public:
@@ -27,3 +29,5 @@ private:
 
 // The SHA-256 of `bytes` as 64 lower-case hexadecimal digits (empty if the platform failed).
 std::string Sha256Hex(std::string_view bytes);
+
+} // namespace corvanto

@@ -4,4 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace corvanto {
+
 std::string DigestHex(const unsigned char* digest, std::size_t n);
+
+} // namespace corvanto

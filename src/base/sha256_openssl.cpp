@@ -5,6 +5,8 @@
 #include "base/sha256.h"
 #include "base/sha256_internal.h"
 
+namespace corvanto {
+
 struct Sha256::State {
   EVP_MD_CTX* ctx = nullptr;
   bool ok = false;
@@ -36,3 +38,5 @@ std::string Sha256::finishHex() {
   state_->ok = false;
   return DigestHex(digest, n);
 }
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 #include "base/sha256.h"
 #include "base/sha256_internal.h"
 
+namespace corvanto {
+
 struct Sha256::State {
   BCRYPT_ALG_HANDLE alg = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
@@ -55,3 +57,5 @@ std::string Sha256::finishHex() {
   state_->ok = false;
   return DigestHex(digest, sizeof(digest));
 }
+
+} // namespace corvanto

@@ -3,24 +3,11 @@
 
 #include <cstdio>
 
+#include "base/host.h"
+
+namespace corvanto {
+
 namespace {
-
-// The thread-safe conversions have different names on Windows and POSIX.
-bool toUtc(std::time_t t, std::tm& out) {
-#ifdef _WIN32
-  return gmtime_s(&out, &t) == 0;
-#else
-  return gmtime_r(&t, &out) != nullptr;
-#endif
-}
-
-bool toLocal(std::time_t t, std::tm& out) {
-#ifdef _WIN32
-  return localtime_s(&out, &t) == 0;
-#else
-  return localtime_r(&t, &out) != nullptr;
-#endif
-}
 
 std::string format(const std::tm& tm, const char* pattern) {
   char buf[64];
@@ -33,13 +20,13 @@ std::string format(const std::tm& tm, const char* pattern) {
 
 std::string FormatUtcRfc3339(std::time_t t) {
   std::tm tm{};
-  if (!toUtc(t, tm)) return "1970-01-01T00:00:00Z";
+  if (!UtcTime(t, tm)) return "1970-01-01T00:00:00Z";
   return format(tm, "%04d-%02d-%02dT%02d:%02d:%02dZ");
 }
 
 std::string FormatLocalFileStamp(std::time_t t) {
   std::tm tm{};
-  if (!toLocal(t, tm)) return "19700101_000000";
+  if (!LocalTime(t, tm)) return "19700101_000000";
   return format(tm, "%04d%02d%02d_%02d%02d%02d");
 }
 
@@ -50,3 +37,5 @@ std::string NowUtcRfc3339() {
 std::string NowLocalFileStamp() {
   return FormatLocalFileStamp(std::time(nullptr));
 }
+
+} // namespace corvanto

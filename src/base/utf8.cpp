@@ -3,6 +3,8 @@
 
 #include <type_traits>
 
+namespace corvanto {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -202,3 +204,5 @@ std::filesystem::path PathFromUtf8(std::string_view s) {
 std::string PathToUtf8(const std::filesystem::path& p) {
   return pathTo(p.native());
 }
+
+} // namespace corvanto

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace corvanto {
+
 // Length of the valid UTF-8 sequence starting at s[i] (1 to 4), or 0 when the byte there does not
 // start one: overlong forms, surrogates and values above U+10FFFF are invalid.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
@@ -29,3 +31,5 @@ std::string Utf8FromWide(std::wstring_view s);
 // U+FFFD; on POSIX the bytes are kept); and back to UTF-8.
 std::filesystem::path PathFromUtf8(std::string_view s);
 std::string PathToUtf8(const std::filesystem::path& p);
+
+} // namespace corvanto

@@ -6,6 +6,8 @@
 
 #include "base/utf8.h"
 
+namespace corvanto {
+
 std::string WindowsErrorText(unsigned long code) {
   wchar_t buf[512];
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -19,3 +21,5 @@ std::string WindowsErrorText(unsigned long code) {
   if (text.empty()) text = "error " + std::to_string(code);
   return text;
 }
+
+} // namespace corvanto

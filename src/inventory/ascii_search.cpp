@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace corvanto {
+
 namespace {
 
 // Sixteen bytes as one value; the compiler turns the operations into vector instructions where
@@ -90,3 +92,5 @@ std::size_t AsciiFinder::count(std::string_view hay) const {
     ++n;
   return n;
 }
+
+} // namespace corvanto

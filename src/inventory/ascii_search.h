@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace corvanto {
+
 // Space, tab, line feed, vertical tab, form feed, carriage return.
 inline bool isAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -53,3 +55,5 @@ private:
   std::string needle_; // folded when ignoring case
   std::array<unsigned char, 256> fold_{};
 };
+
+} // namespace corvanto

@@ -5,6 +5,8 @@
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // Leftovers and disabled copies are recognised by the folder name alone.
@@ -30,3 +32,5 @@ std::string classifyComponent(const std::string& name, const Snapshot& s, const 
   if (c.Manifest && c.Init) return std::string(kClassNeedsReview);
   return std::string(kClassUnidentified);
 }
+
+} // namespace corvanto

@@ -4,8 +4,10 @@
 
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress,
-                  const corvanto::ConfigSource& source) {
+                  const ConfigSource& source) {
   const auto stage = [&progress](std::string_view text) {
     if (progress) progress(text);
   };
@@ -27,3 +29,5 @@ void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& prog
   stage("inspeccionando archivos de recursos");
   inspectResources(root, s, source);
 }
+
+} // namespace corvanto

@@ -14,6 +14,8 @@
 #include "inventory/config_source.h"
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 // `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
 std::string joinBelow(const std::string& dir, std::string_view rel);
 
@@ -36,7 +38,7 @@ void scanResourceValue(const boost::json::value* value, std::set<std::string>& f
 
 // Adds to `found` the accepted references in the top-level YAML files of `root`.
 void scanYAML(const std::string& root, std::set<std::string>& found,
-              const corvanto::ConfigSource& source = corvanto::FolderSource());
+              const ConfigSource& source = FolderSource());
 
 // Adds to `found` the accepted references in the lines of one YAML text (comment lines skipped).
 void scanYAMLText(std::string_view text, std::set<std::string>& found);
@@ -59,9 +61,9 @@ bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs
 
 // The repositories of the store files in root/.storage that are installed or named by a repair,
 // merged and sorted by full name.
-std::vector<Repository>
-scanRepositories(const std::string& root, const std::vector<Repair>& repairs,
-                 const corvanto::ConfigSource& source = corvanto::FolderSource());
+std::vector<Repository> scanRepositories(const std::string& root,
+                                         const std::vector<Repair>& repairs,
+                                         const ConfigSource& source = FolderSource());
 
 // Keeps, merges and sorts the records collected from the store files.
 std::vector<Repository> mergeRepositories(const std::vector<Repository>& collected,
@@ -79,8 +81,7 @@ struct ReferenceScan {
 };
 
 // Walks the YAML files of `root` for the constructs the audit asks to review.
-ReferenceScan scanReferences(const std::string& root,
-                             const corvanto::ConfigSource& source = corvanto::FolderSource());
+ReferenceScan scanReferences(const std::string& root, const ConfigSource& source = FolderSource());
 
 // The kind of the first pattern a trimmed, non-comment line matches, or empty text.
 std::string_view referenceKind(std::string_view trimmedLine);
@@ -97,11 +98,10 @@ std::string resourceFile(const std::string& root, const Resource& r);
 
 // Fills FileHash and ElementNames of the existing script resources of `s`.
 void inspectResources(const std::string& root, Snapshot& s,
-                      const corvanto::ConfigSource& source = corvanto::FolderSource());
+                      const ConfigSource& source = FolderSource());
 
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.
-JSInspection readJSInspection(const std::string& path,
-                              const corvanto::ConfigSource& source = corvanto::FolderSource());
+JSInspection readJSInspection(const std::string& path, const ConfigSource& source = FolderSource());
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.
 std::vector<std::string> definedElementNames(std::string_view bytes);
@@ -109,9 +109,8 @@ std::vector<std::string> definedElementNames(std::string_view bytes);
 // ---- Log signals ----
 
 // The known failure messages counted in the last 12 MiB of root/home-assistant.log.
-std::vector<RuntimeSignal>
-scanRuntimeSignals(const std::string& root,
-                   const corvanto::ConfigSource& source = corvanto::FolderSource());
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root,
+                                              const ConfigSource& source = FolderSource());
 
 // The signals counted in one piece of log text, in their fixed order.
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text);
@@ -129,3 +128,5 @@ std::string classifyComponent(const std::string& name, const Snapshot& s, const 
 
 // Whether some config entry has exactly this domain (disabled entries count).
 bool hasConfiguredDomain(const Snapshot& s, const std::string& domain);
+
+} // namespace corvanto

@@ -9,6 +9,8 @@
 #include "base/error.h"
 #include "inventory/snapshot.h"
 
+namespace corvanto {
+
 // Told which stage of a scan is starting (for progress display); may be empty.
 using ScanProgress = std::function<void(std::string_view stage)>;
 
@@ -16,12 +18,10 @@ using ScanProgress = std::function<void(std::string_view stage)>;
 // exist or is not a configuration folder; everything else is recorded in the inventory.
 Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {});
 
-namespace corvanto {
 struct ConfigSource;
-}
 // The same scan, reading the configuration through `source` (inventory/config_source.h) instead
 // of the folder on disk; `root` is the root as that source names it.
-Result<Snapshot> Scan(const corvanto::ConfigSource& source, const std::string& root,
+Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
                       const ScanProgress& progress = {});
 
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
@@ -54,3 +54,5 @@ struct VettedInventory {
 // Vets a before-inventory the user named: kind and size, full load, stability across reads.
 // Every refusal carries the message the user sees.
 Result<VettedInventory> validateInventoryFile(const std::string& path);
+
+} // namespace corvanto

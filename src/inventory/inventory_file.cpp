@@ -6,6 +6,8 @@
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 
+namespace corvanto {
+
 namespace json = boost::json;
 
 namespace {
@@ -331,3 +333,5 @@ Result<Snapshot> LoadSnapshot(const std::string& path) {
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path) {
   return loadSnapshot(path, false);
 }
+
+} // namespace corvanto

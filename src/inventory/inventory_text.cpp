@@ -3,6 +3,8 @@
 #include "base/json_writer.h"
 #include "inventory/inventory.h"
 
+namespace corvanto {
+
 void WriteRepositoryJSON(JsonWriter& w, const Repository& r) {
   w.beginObject();
   w.optionalString("id", r.ID);
@@ -155,3 +157,5 @@ std::string InventoryText(const Snapshot& s) {
   w.endObject();
   return w.finish();
 }
+
+} // namespace corvanto

@@ -15,6 +15,8 @@
 #include "base/utf8.h"
 #include "inventory/json_surrogates.h"
 
+namespace corvanto {
+
 namespace json = boost::json;
 
 namespace {
@@ -291,7 +293,7 @@ private:
   }
 
   json::basic_parser<TreeBuilder> parser_;
-  corvanto::LoneSurrogateMender mender_;
+  LoneSurrogateMender mender_;
   Error err_;
   bool done_ = false;
 };
@@ -304,7 +306,7 @@ Result<json::value> parseJson(std::string_view text, std::size_t offset) {
   return feeder.finish(offset + text.size());
 }
 
-Result<json::value> readObj(const std::string& path, const corvanto::ConfigSource& source) {
+Result<json::value> readObj(const std::string& path, const ConfigSource& source) {
   // Read in pieces straight into the parser: the text is never held whole, so a large registry
   // costs the memory of its tree alone. The whole file is still read (up to the bound) even
   // after a syntax error, so that a file over the bound is always reported as such.
@@ -410,9 +412,11 @@ std::vector<std::string> sortedKeys(const json::object& m) {
 }
 
 bool fileExists(const std::string& path) {
-  return corvanto::ExaminePath(path) == corvanto::PathKind::File;
+  return ExaminePath(path) == PathKind::File;
 }
 
 bool dirExists(const std::string& path) {
-  return corvanto::ExaminePath(path) == corvanto::PathKind::Directory;
+  return ExaminePath(path) == PathKind::Directory;
 }
+
+} // namespace corvanto

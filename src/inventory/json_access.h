@@ -26,6 +26,8 @@
 #include "base/error.h"
 #include "inventory/config_source.h"
 
+namespace corvanto {
+
 // No JSON file larger than this is held in memory: a damaged file must not exhaust memory.
 inline constexpr std::uint64_t kMaxJsonBytes = 33554432; // 32 MiB
 
@@ -40,7 +42,7 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // syntax, empty or truncated input, text after the value, nesting deeper than kMaxJsonDepth).
 // On error the value is null and must not be used. The file is read through `source`.
 Result<boost::json::value> readObj(const std::string& path,
-                                   const corvanto::ConfigSource& source = corvanto::FolderSource());
+                                   const ConfigSource& source = FolderSource());
 
 // Parses `text` as exactly one JSON value by the rules above (no byte-order mark handling).
 // Errors are ErrKind::BadJSON; `offset` is added to the byte positions quoted in messages.
@@ -84,3 +86,5 @@ template <class Map> std::vector<std::string> sortedKeys(const Map& m) {
 // directory. Any failure (missing, no permission, broken link) gives false.
 bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
+
+} // namespace corvanto

@@ -10,6 +10,8 @@
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // Only the tail is read: busy installations write logs of tens of megabytes.
@@ -91,8 +93,7 @@ std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text) {
   return counter.signals();
 }
 
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root,
-                                              const corvanto::ConfigSource& source) {
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root, const ConfigSource& source) {
   auto [file, openErr] = source.Open(joinBelow(root, "home-assistant.log"));
   if (Failed(openErr)) return {};
   const std::uint64_t size = file.Size;
@@ -119,3 +120,5 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root,
   }
   return counter.signals();
 }
+
+} // namespace corvanto

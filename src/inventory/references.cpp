@@ -14,6 +14,8 @@
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 // Bounds of the walk, so a huge or hostile tree costs bounded time and memory.
@@ -139,8 +141,7 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
 }
 
 // One YAML file met by the walk; it is counted whatever happens to it.
-void scanYamlFile(const corvanto::ConfigSource& source, const WalkEntry& entry,
-                  ReferenceWalk& walk) {
+void scanYamlFile(const ConfigSource& source, const WalkEntry& entry, ReferenceWalk& walk) {
   // Regular files are read, reached through a link or not; the opener refuses anything else, so
   // a FIFO or a device never blocks.
   if (entry.Kind != EntryKind::File && entry.Kind != EntryKind::Link) return;
@@ -158,7 +159,7 @@ void scanYamlFile(const corvanto::ConfigSource& source, const WalkEntry& entry,
 
 } // namespace
 
-ReferenceScan scanReferences(const std::string& root, const corvanto::ConfigSource& source) {
+ReferenceScan scanReferences(const std::string& root, const ConfigSource& source) {
   ReferenceWalk walk;
   // The folder the user named is walked even when it is itself a link (/config -> /data/config).
   WalkOptions options;
@@ -199,3 +200,5 @@ std::string_view referenceKind(std::string_view trimmedLine) {
   }
   return {};
 }
+
+} // namespace corvanto

@@ -14,6 +14,8 @@
 #include "inventory/json_access.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 constexpr std::size_t kMaxFullNameBytes = 180;
@@ -233,7 +235,7 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
 
 std::vector<Repository> scanRepositories(const std::string& root,
                                          const std::vector<Repair>& repairs,
-                                         const corvanto::ConfigSource& source) {
+                                         const ConfigSource& source) {
   const std::string storage = joinBelow(root, ".storage");
   const auto listing = source.List(storage); // ascending, so hacs. files come before marketplace.
   if (!listing) return {};
@@ -249,3 +251,5 @@ std::vector<Repository> scanRepositories(const std::string& root,
   }
   return mergeRepositories(collected, repairs);
 }
+
+} // namespace corvanto

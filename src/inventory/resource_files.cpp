@@ -13,6 +13,8 @@
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 // Scripts over this size are not inspected: card bundles are a few megabytes at most.
@@ -32,8 +34,7 @@ struct Inspector {
 
 // The hash and names of one script, read whole into the inspector's buffer (one allocation
 // serves every file; pages beyond the largest file are never touched).
-JSInspection inspectScript(const corvanto::ConfigSource& source, const std::string& path,
-                           Inspector& in) {
+JSInspection inspectScript(const ConfigSource& source, const std::string& path, Inspector& in) {
   auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {};
   const std::uint64_t size = file.Size;
@@ -96,12 +97,12 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
   return names;
 }
 
-JSInspection readJSInspection(const std::string& path, const corvanto::ConfigSource& source) {
+JSInspection readJSInspection(const std::string& path, const ConfigSource& source) {
   Inspector in;
   return inspectScript(source, path, in);
 }
 
-void inspectResources(const std::string& root, Snapshot& s, const corvanto::ConfigSource& source) {
+void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source) {
   Inspector in;
   for (Resource& r : s.Resources) {
     if (!r.Exists || !lowerAscii(r.Path).ends_with(".js")) continue;
@@ -112,3 +113,5 @@ void inspectResources(const std::string& root, Snapshot& s, const corvanto::Conf
     r.ElementNames = std::move(found.ElementNames);
   }
 }
+
+} // namespace corvanto

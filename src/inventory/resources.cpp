@@ -15,6 +15,8 @@
 #include "inventory/lenient_url.h"
 #include "inventory/scan_patterns.h"
 
+namespace corvanto {
+
 namespace {
 
 // Deeper values are not searched: dashboards nest cards a few levels, never this far.
@@ -76,7 +78,7 @@ void scanYAMLLine(std::string_view line, std::set<std::string>& found) {
 
 SafeResource safeResource(std::string_view raw) {
   // Read as a browser reads what a person typed ("/local/tarjeta-café.js", "/local/my card.js").
-  const std::optional<std::string> decoded = corvanto::LenientUrlPath(raw);
+  const std::optional<std::string> decoded = LenientUrlPath(raw);
   if (!decoded) return {};
   const std::string& path = *decoded;
   for (const Prefix& p : kPrefixes) {
@@ -128,8 +130,7 @@ void scanYAMLText(std::string_view text, std::set<std::string>& found) {
   }
 }
 
-void scanYAML(const std::string& root, std::set<std::string>& found,
-              const corvanto::ConfigSource& source) {
+void scanYAML(const std::string& root, std::set<std::string>& found, const ConfigSource& source) {
   const auto listing = source.List(root);
   if (!listing) return;
   for (std::string_view suffix : {".yaml", ".yml"}) {
@@ -137,7 +138,7 @@ void scanYAML(const std::string& root, std::set<std::string>& found,
       if (!entry.Name.ends_with(suffix)) continue;
       // Only regular files are read; anything larger than the bound is skipped unread.
       const auto [text, err] =
-          corvanto::ReadSourceBounded(source, joinBelow(root, entry.Name), kMaxResourceYamlBytes);
+          ReadSourceBounded(source, joinBelow(root, entry.Name), kMaxResourceYamlBytes);
       if (!Failed(err)) scanYAMLText(text, found);
     }
   }
@@ -145,7 +146,7 @@ void scanYAML(const std::string& root, std::set<std::string>& found,
 
 std::vector<Resource> collectResources(const std::string& root,
                                        const boost::json::value* registered,
-                                       const corvanto::ConfigSource& source) {
+                                       const ConfigSource& source) {
   std::set<std::string> registeredRaw, found;
   scanResourceValue(registered, registeredRaw, 0);
   found = registeredRaw;
@@ -178,9 +179,11 @@ std::vector<Resource> collectResources(const std::string& root,
     r.Path = ref.Path;
     r.Via = ref.Via;
     r.Registered = registeredURLs.count(url) > 0;
-    r.Exists = corvanto::SourceFileExists(source, resourceFile(root, r));
+    r.Exists = SourceFileExists(source, resourceFile(root, r));
     r.URL = clip(url, kMaxResourceURLBytes);
     out.push_back(std::move(r));
   }
   return out;
 }
+
+} // namespace corvanto

@@ -19,9 +19,9 @@
 #include "inventory/json_access.h"
 #include "inventory/scan_internal.h"
 
-namespace {
+namespace corvanto {
 
-using corvanto::ConfigSource;
+namespace {
 
 // .HA_VERSION holds one short line; the bound only keeps a damaged file from filling memory.
 constexpr std::uint64_t kMaxVersionFileBytes = 1 << 20;
@@ -79,7 +79,7 @@ std::string strOf(const boost::json::object& o, std::string_view key) {
 std::optional<boost::json::value> readStorageFile(const ConfigSource& src, const std::string& root,
                                                   const std::string& name, Snapshot& s) {
   const std::string path = join(join(root, ".storage"), name);
-  const bool present = corvanto::SourceFileExists(src, path);
+  const bool present = SourceFileExists(src, path);
   s.StorageFiles[name] = present;
   if (!present) return std::nullopt;
   Result<boost::json::value> r = readObj(path, src);
@@ -92,7 +92,7 @@ std::optional<boost::json::value> readStorageFile(const ConfigSource& src, const
 
 void readVersion(const ConfigSource& src, const std::string& root, Snapshot& s) {
   const Result<std::string> r =
-      corvanto::ReadSourceBounded(src, join(root, ".HA_VERSION"), kMaxVersionFileBytes);
+      ReadSourceBounded(src, join(root, ".HA_VERSION"), kMaxVersionFileBytes);
   if (Failed(r.Err)) return;
   s.CoreVersion = clip(std::string(trimAscii(r.Value)), kMaxVersionBytes);
 }
@@ -113,8 +113,8 @@ void scanComponents(const ConfigSource& src, const std::string& root, Snapshot& 
       continue;
     const std::string dir = join(base, e.Name);
     Component c;
-    c.Manifest = corvanto::SourceFileExists(src, join(dir, "manifest.json"));
-    c.Init = corvanto::SourceFileExists(src, join(dir, "__init__.py"));
+    c.Manifest = SourceFileExists(src, join(dir, "manifest.json"));
+    c.Init = SourceFileExists(src, join(dir, "__init__.py"));
     if (c.Manifest) {
       const Result<boost::json::value> m = readObj(join(dir, "manifest.json"), src);
       if (Failed(m.Err)) {
@@ -223,7 +223,7 @@ void recordStorePresence(const ConfigSource& src, const std::string& root, Snaps
   const std::string storage = join(root, ".storage");
   for (const char* name :
        {"hacs.repositories", "hacs.data", "marketplace.repositories", "marketplace.data"})
-    s.StorageFiles[name] = corvanto::SourceFileExists(src, join(storage, name));
+    s.StorageFiles[name] = SourceFileExists(src, join(storage, name));
 }
 
 void countLegacyScripts(const ConfigSource& src, const std::string& root, Snapshot& s) {
@@ -237,7 +237,7 @@ void countLegacyScripts(const ConfigSource& src, const std::string& root, Snapsh
       {"python_scripts", join(root, "python_scripts")},
   };
   for (const Folder& f : folders)
-    if (corvanto::SourceDirExists(src, f.Path)) s.Legacy[f.Key] = countPython(f.Path, src);
+    if (SourceDirExists(src, f.Path)) s.Legacy[f.Key] = countPython(f.Path, src);
 }
 
 void report(const ScanProgress& progress, std::string_view stage) {
@@ -262,13 +262,13 @@ std::int64_t countPython(const std::string& dir, const ConfigSource& src) {
 }
 
 Result<Snapshot> Scan(const std::string& rootText, const ScanProgress& progress) {
-  return Scan(corvanto::FolderSource(), rootText, progress);
+  return Scan(FolderSource(), rootText, progress);
 }
 
 Result<Snapshot> Scan(const ConfigSource& src, const std::string& rootText,
                       const ScanProgress& progress) {
   const std::string root = CleanPath(rootText);
-  if (!corvanto::SourceDirExists(src, root))
+  if (!SourceDirExists(src, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
 
   Snapshot s;
@@ -276,14 +276,14 @@ Result<Snapshot> Scan(const ConfigSource& src, const std::string& rootText,
   report(progress, "leyendo la versión");
   readVersion(src, root, s);
 
-  s.StorageVisible = corvanto::SourceDirExists(src, join(root, ".storage"));
+  s.StorageVisible = SourceDirExists(src, join(root, ".storage"));
   if (s.StorageVisible) {
     const std::string storage = join(root, ".storage");
     for (const char* name : {"core.config_entries", "core.entity_registry", "lovelace_resources"})
-      if (!corvanto::SourceFileExists(src, join(storage, name)))
+      if (!SourceFileExists(src, join(storage, name)))
         s.ReadErrors.push_back(std::string(kNotAvailable) + name);
   }
-  if (!s.StorageVisible && !corvanto::SourceFileExists(src, join(root, "configuration.yaml")))
+  if (!s.StorageVisible && !SourceFileExists(src, join(root, "configuration.yaml")))
     return {
         {},
         MakeError(ErrKind::Refused,
@@ -308,3 +308,5 @@ Result<Snapshot> Scan(const ConfigSource& src, const std::string& rootText,
   scanExtended(root, s, progress, src);
   return {std::move(s), {}};
 }
+
+} // namespace corvanto

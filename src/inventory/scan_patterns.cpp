@@ -3,6 +3,8 @@
 
 #include <locale>
 
+namespace corvanto {
+
 namespace {
 
 boost::regex compile(const char* pattern) {
@@ -53,3 +55,5 @@ const boost::regex& repositoryNameRE() {
   static const boost::regex re = compile(R"(\A[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+\z)");
   return re;
 }
+
+} // namespace corvanto

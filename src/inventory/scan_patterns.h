@@ -7,6 +7,8 @@
 
 #include <boost/regex.hpp>
 
+namespace corvanto {
+
 // A dashboard resource reference in a YAML line.
 const boost::regex& resourceRE();
 
@@ -23,3 +25,5 @@ const boost::regex& githubAddressRE();
 
 // A plain "owner/name".
 const boost::regex& repositoryNameRE();
+
+} // namespace corvanto

@@ -11,6 +11,8 @@
 
 #include "base/version.h"
 
+namespace corvanto {
+
 inline constexpr std::int64_t kSnapshotSchema = 4;
 
 // One folder of custom_components.
@@ -115,3 +117,5 @@ struct Snapshot {
 
   MemberPresence Present; // not written; see MemberPresence
 };
+
+} // namespace corvanto

@@ -9,6 +9,8 @@
 #include "inventory/json_access.h"
 #include "inventory/validate_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 // The same bound as the JSON reader: an inventory never needs more.
@@ -67,3 +69,5 @@ Result<VettedInventory> vetInventoryFile(const std::string& path,
 Result<VettedInventory> validateInventoryFile(const std::string& path) {
   return vetInventoryFile(path, {});
 }
+
+} // namespace corvanto

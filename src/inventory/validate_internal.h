@@ -6,7 +6,11 @@
 
 #include "inventory/inventory.h"
 
+namespace corvanto {
+
 // validateInventoryFile, calling `afterLoad` (when set) after the full load and before the last
 // read of the file.
 Result<VettedInventory> vetInventoryFile(const std::string& path,
                                          const std::function<void()>& afterLoad);
+
+} // namespace corvanto

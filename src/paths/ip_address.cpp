@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace corvanto {
+
 namespace {
 
 bool isDigit(char c) {
@@ -131,3 +133,5 @@ bool isUnspecified(const IpAddress& ip) {
     if (b != 0) return false;
   return true;
 }
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace corvanto {
+
 // An IPv4 or IPv6 address. IPv4 addresses are held in their IPv4-mapped IPv6 form
 // (::ffff:a.b.c.d), so an address and its mapped form compare equal.
 struct IpAddress {
@@ -30,3 +32,5 @@ bool isLoopback(const IpAddress& ip);
 
 // 0.0.0.0 and ::, which a connection on this computer reaches as itself.
 bool isUnspecified(const IpAddress& ip);
+
+} // namespace corvanto

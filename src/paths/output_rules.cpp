@@ -7,6 +7,8 @@
 #include "paths/output_rules_internal.h"
 #include "paths/windows_path.h"
 
+namespace corvanto {
+
 namespace {
 
 bool beginsWithTwoBackslashes(std::string_view p) {
@@ -113,3 +115,5 @@ Error checkOutputOutsideConfig(const std::string& out, const std::string& config
 Error CheckOutputOutsideConfig(const std::string& out, const std::string& config) {
   return checkOutputOutsideConfig(out, config, realPathPlatform());
 }
+
+} // namespace corvanto

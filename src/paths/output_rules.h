@@ -5,7 +5,11 @@
 
 #include "base/error.h"
 
+namespace corvanto {
+
 // No error when `out` (the file or folder about to be created) may be written: it does not exist,
 // lies on a fixed local disk, outside the configuration folder `config`, and `config` is not on a
 // share of this computer. Uses the real platform.
 Error CheckOutputOutsideConfig(const std::string& out, const std::string& config);
+
+} // namespace corvanto

@@ -6,6 +6,8 @@
 #include "base/error.h"
 #include "paths/path_platform.h"
 
+namespace corvanto {
+
 // The final, cleaned path of the existing object at `p` (used for folders), in ordinary form
 // ("C:\x" or "\\server\share\x"). Errors of the absolute-path step and of opening the object are
 // passed up as they are; an object whose final path the system cannot give fails with
@@ -22,3 +24,5 @@ bool localUNC(const std::string& p, const PathPlatform& platform);
 // that fails.
 Error checkOutputOutsideConfig(const std::string& out, const std::string& config,
                                const PathPlatform& platform);
+
+} // namespace corvanto

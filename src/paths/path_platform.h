@@ -32,6 +32,8 @@
 #include "base/error.h"
 #include "paths/ip_address.h"
 
+namespace corvanto {
+
 // Drive types in the numbering of GetDriveTypeW.
 constexpr unsigned kDriveUnknown = 0;
 constexpr unsigned kDriveNoRootDir = 1;
@@ -89,3 +91,5 @@ struct PathPlatform {
 
 // The platform of the running system (path_windows.cpp or path_posix.cpp).
 const PathPlatform& realPathPlatform();
+
+} // namespace corvanto

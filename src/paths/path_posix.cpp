@@ -22,6 +22,8 @@
 #include "base/file_io.h"
 #include "paths/posix_mapping.h"
 
+namespace corvanto {
+
 namespace {
 
 // A mount table is a few hundred bytes a mount; this bounds it well above real systems.
@@ -195,3 +197,5 @@ const PathPlatform& realPathPlatform() {
                                      driveType,    hostName, localAddresses};
   return platform;
 }
+
+} // namespace corvanto

@@ -17,6 +17,8 @@
 #include "base/utf8.h"
 #include "base/win_error.h"
 
+namespace corvanto {
+
 namespace {
 
 // The buffer GetFinalPathNameByHandleW fills: the longest path the system handles, in UTF-16
@@ -185,3 +187,5 @@ const PathPlatform& realPathPlatform() {
                                      driveType,    hostName, localAddresses};
   return platform;
 }
+
+} // namespace corvanto

@@ -6,6 +6,8 @@
 
 #include "paths/path_platform.h"
 
+namespace corvanto {
+
 namespace {
 
 constexpr std::string_view kUnknownServer = "servidor-desconocido";
@@ -211,3 +213,5 @@ Result<std::string> presentNetwork(std::string_view server, std::string_view pos
     out.push_back(c == '/' ? '\\' : c);
   return {out, {}};
 }
+
+} // namespace corvanto

@@ -9,6 +9,8 @@
 
 #include "base/error.h"
 
+namespace corvanto {
+
 // One line of /proc/self/mountinfo.
 struct MountEntry {
   unsigned Major = 0;
@@ -53,3 +55,5 @@ Result<std::string> posixFromPresented(std::string_view presented);
 
 // "/mnt/nas/x" on `server` as "\\server\mnt\nas\x". Fails for a path holding a '\'.
 Result<std::string> presentNetwork(std::string_view server, std::string_view posixPath);
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace corvanto {
+
 namespace winpath {
 namespace {
 
@@ -167,3 +169,5 @@ std::string fromFinalPathForm(std::string_view p) {
 }
 
 } // namespace winpath
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 
 #include "base/error.h"
 
+namespace corvanto {
+
 namespace winpath {
 
 // '\' or '/'.
@@ -40,3 +42,5 @@ Result<std::string> rel(std::string_view base, std::string_view target);
 std::string fromFinalPathForm(std::string_view p);
 
 } // namespace winpath
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 
 #include "report_testing.h"
 
+namespace corvanto {
+
 namespace {
 
 const char* const kHash = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
@@ -203,3 +205,5 @@ TEST(Analyze, EveryRuleGroupReachesTheReport) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -9,6 +9,8 @@
 
 #include "report_testing.h"
 
+namespace corvanto {
+
 namespace {
 
 // A current inventory that yields only the findings that are always produced: the Marketplace
@@ -202,3 +204,5 @@ TEST(Compare, FixedFields) {
 }
 
 } // namespace
+
+} // namespace corvanto

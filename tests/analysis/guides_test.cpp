@@ -5,6 +5,8 @@
 
 #include "report_testing.h"
 
+namespace corvanto {
+
 namespace {
 
 Component component(bool manifest, bool init, const std::string& domain,
@@ -250,3 +252,5 @@ TEST(Guides, TelegramGuideIsFirstWithoutVacuumGuide) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -5,6 +5,8 @@
 
 #include "report_testing.h"
 
+namespace corvanto {
+
 namespace {
 
 Finding at(const char* level, const char* code) {
@@ -58,3 +60,5 @@ TEST(Levels, VerdictTable) {
 }
 
 } // namespace
+
+} // namespace corvanto

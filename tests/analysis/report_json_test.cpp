@@ -4,6 +4,8 @@
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
+namespace corvanto {
+
 namespace {
 
 TEST(ReportJSON, SmallReportIsWrittenExactly) {
@@ -89,3 +91,5 @@ TEST(ReportJSON, AnalysedReportRoundTrips) {
 }
 
 } // namespace
+
+} // namespace corvanto

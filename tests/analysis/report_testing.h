@@ -7,6 +7,8 @@
 
 #include "analysis/report.h"
 
+namespace corvanto {
+
 inline bool operator==(const Finding& a, const Finding& b) {
   return a.Level == b.Level && a.Code == b.Code && a.Title == b.Title && a.Detail == b.Detail &&
          a.Action == b.Action;
@@ -56,3 +58,5 @@ inline std::vector<std::string> guideLabels(const std::vector<ManualCheck>& guid
     out.push_back(g.ID + " " + g.Name);
   return out;
 }
+
+} // namespace corvanto

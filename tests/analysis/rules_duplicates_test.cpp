@@ -6,6 +6,8 @@
 
 #include "report_testing.h"
 
+namespace corvanto {
+
 namespace {
 
 Resource js(const std::string& url, const std::string& path, const std::string& hash,
@@ -128,3 +130,5 @@ TEST(Duplicates, UniqueStringsAndCoverage) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -8,6 +8,8 @@
 
 #include "report_testing.h"
 
+namespace corvanto {
+
 namespace {
 
 Component classified(const std::string& word) {
@@ -205,3 +207,5 @@ TEST(RulesExtended, ExpectedEntityRemovalIgnoresLetterCaseOnly) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -16,6 +16,8 @@
 #include "base/dir_walk.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -109,3 +111,5 @@ TEST(WalkTreePosix, EntriesBeyondThePathLimitAreCutOffAndTold) {
 }
 
 } // namespace
+
+} // namespace corvanto

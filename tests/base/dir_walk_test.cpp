@@ -10,6 +10,8 @@
 #include "base/fs_stats.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(CleanPathText, TrimsAndCleansLexically) {
 }
 
 } // namespace
+
+} // namespace corvanto

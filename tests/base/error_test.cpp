@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace corvanto {
+
 TEST(Error, WrapKeepsCauseTextAndKind) {
   const Error cause = MakeError(ErrKind::Exists, "el archivo ya existe");
   const Error e = Wrap("no se puede guardar", cause);
@@ -11,3 +13,5 @@ TEST(Error, WrapKeepsCauseTextAndKind) {
   EXPECT_TRUE(Failed(e));
   EXPECT_FALSE(Failed(Error{}));
 }
+
+} // namespace corvanto

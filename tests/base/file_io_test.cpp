@@ -8,7 +8,10 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/types.h>
+
 #endif
+
+namespace corvanto {
 
 namespace {
 
@@ -127,3 +130,5 @@ TEST(FileIo, ReaderReportsSizeAndSeeks) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace corvanto {
+
 namespace {
 
 std::string jsonQuoted(std::string_view s) {
@@ -82,3 +84,5 @@ TEST(JsonWriter, EmptyTopLevelObject) {
 }
 
 } // namespace
+
+} // namespace corvanto

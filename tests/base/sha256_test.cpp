@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace corvanto {
+
 namespace {
 
 TEST(Sha256, KnownVectors) {
@@ -24,3 +26,5 @@ TEST(Sha256, StreamingEqualsOneShot) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace corvanto {
+
 namespace {
 
 TEST(TimeStamp, UtcIsRfc3339ToTheSecondWithZ) {
@@ -27,3 +29,5 @@ TEST(TimeStamp, LocalFileStampHasDigitsUnderscoreDigits) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace corvanto {
+
 namespace {
 
 const std::string kFFFD = "\xEF\xBF\xBD";
@@ -56,3 +58,5 @@ TEST(Utf8, PathRoundTripKeepsNonAsciiNames) {
 }
 
 } // namespace
+
+} // namespace corvanto

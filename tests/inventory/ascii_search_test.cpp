@@ -8,6 +8,8 @@
 
 #include "inventory/ascii_search.h"
 
+namespace corvanto {
+
 namespace {
 
 char lowerAscii(char c) {
@@ -61,3 +63,5 @@ TEST(AsciiFinder, CountsNonOverlappingOccurrences) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -5,6 +5,8 @@
 
 #include "inventory/extended_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 Component complete(const std::string& domain) {
@@ -67,3 +69,5 @@ TEST(ClassifyComponent, InitWithoutManifestNeedsAConfiguredEntry) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -8,6 +8,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(ScanExtended, RunsEveryStageInOrderAndTellsProgress) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 #include "inventory/inventory.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 using testing_support::ReadAll;
 
@@ -258,3 +260,5 @@ TEST(LoadSnapshot, MembersDifferingOnlyInCaseLaterWins) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -4,6 +4,8 @@
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 
+namespace corvanto {
+
 namespace {
 
 // An inventory as a fresh scan leaves it before anything is found.
@@ -232,3 +234,5 @@ TEST(InventoryText, FullInventoryGolden) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -9,7 +9,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
 #endif
+
+namespace corvanto {
 
 namespace json = boost::json;
 using testing_support::ConfigDir;
@@ -311,3 +314,5 @@ TEST(Accessors, FileAndDirExistence) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(ScanRuntimeSignals, MessagesAcrossReadPieceEdgesAreCountedOnce) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -7,6 +7,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -205,3 +207,5 @@ TEST(ScanReferences, ConfigurationFolderNamedThroughALinkIsWalked) {
 }
 
 } // namespace
+
+} // namespace corvanto

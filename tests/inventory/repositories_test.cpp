@@ -8,6 +8,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 namespace {
 
 boost::json::value json(const char* text) {
@@ -287,3 +289,5 @@ TEST(ScanRepositories, NoStorageOrNoStoreFilesGiveNothing) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -8,6 +8,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(InspectResources, WwwLinkedToAnotherDiskIsInspected) {
 }
 
 } // namespace
+
+} // namespace corvanto

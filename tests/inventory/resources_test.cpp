@@ -10,6 +10,8 @@
 #include "inventory/extended_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 namespace {
 
 TEST(SafeResource, AcceptsTheThreePrefixesAndJudgesTheDecodedPathAlone) {
@@ -210,3 +212,5 @@ TEST(ScanYAML, FiveMillionBytesAreReadOneMoreAreNot) {
 }
 
 } // namespace
+
+} // namespace corvanto

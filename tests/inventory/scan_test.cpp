@@ -11,6 +11,8 @@
 #include "inventory/scan_internal.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -525,3 +527,5 @@ TEST(ScanInventoryText, SmallFolderGivesTheExpectedFile) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -8,7 +8,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
 #endif
+
+namespace corvanto {
 
 using testing_support::ConfigDir;
 
@@ -99,3 +102,5 @@ TEST(ValidateInventoryFile, FileGrownPastTheLimitBeforeTheLastReadCannotBeChecke
 }
 
 } // namespace
+
+} // namespace corvanto

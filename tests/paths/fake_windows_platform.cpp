@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace corvanto {
+
 namespace fake {
 namespace {
 
@@ -146,3 +148,5 @@ Windows StandardMachine() {
 }
 
 } // namespace fake
+
+} // namespace corvanto

@@ -10,6 +10,8 @@
 
 #include "paths/path_platform.h"
 
+namespace corvanto {
+
 namespace fake {
 
 inline const char* kNotFound = "el sistema no puede encontrar la ruta especificada";
@@ -39,3 +41,5 @@ struct Windows {
 Windows StandardMachine();
 
 } // namespace fake
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include "paths/ip_address.h"
 
+namespace corvanto {
+
 namespace {
 
 TEST(IpAddress, DottedIpv4IsHeldInMappedForm) {
@@ -90,3 +92,5 @@ TEST(IpAddress, LoopbackAndUnspecified) {
 }
 
 } // namespace
+
+} // namespace corvanto

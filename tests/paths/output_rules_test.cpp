@@ -7,6 +7,8 @@
 #include "fake_windows_platform.h"
 #include "paths/output_rules_internal.h"
 
+namespace corvanto {
+
 namespace {
 
 const std::string kExists = "el archivo ya existe; elige otro nombre";
@@ -260,3 +262,5 @@ TEST(LocalUNC, HostNameIsNotAskedForNonSharePaths) {
 }
 
 } // namespace
+
+} // namespace corvanto

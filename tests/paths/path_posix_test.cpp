@@ -11,6 +11,8 @@
 #include "paths/path_platform.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -123,3 +125,5 @@ TEST(PosixDisks, RamDiskIsNotAFixedDisk) {
 }
 
 } // namespace
+
+} // namespace corvanto

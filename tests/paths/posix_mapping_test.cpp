@@ -4,6 +4,8 @@
 #include "paths/path_platform.h"
 #include "paths/posix_mapping.h"
 
+namespace corvanto {
+
 namespace {
 
 const char* kMountInfo =
@@ -143,3 +145,5 @@ TEST(PosixMapping, NetworkPathsBecomeShares) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -3,6 +3,8 @@
 
 #include "paths/windows_path.h"
 
+namespace corvanto {
+
 namespace {
 
 struct Pair {
@@ -119,3 +121,5 @@ TEST(WindowsPath, FromFinalPathForm) {
 }
 
 } // namespace
+
+} // namespace corvanto

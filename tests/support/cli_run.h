@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/main_cli.h"
+#include "cli/main_cli.h"
+
+namespace corvanto {
 
 namespace testing_support {
 
@@ -28,3 +30,5 @@ inline CliRun RunCliCaptured(const std::vector<std::string>& args) {
 }
 
 } // namespace testing_support
+
+} // namespace corvanto

@@ -13,8 +13,11 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
 #define CORVANTO_GETPID getpid
 #endif
+
+namespace corvanto {
 
 namespace fs = std::filesystem;
 
@@ -144,3 +147,5 @@ std::string ReadAll(const std::string& path) {
 }
 
 } // namespace testing_support
+
+} // namespace corvanto

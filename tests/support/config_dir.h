@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace corvanto {
+
 namespace testing_support {
 
 class ConfigDir {
@@ -54,3 +56,5 @@ private:
 std::string ReadAll(const std::string& path);
 
 } // namespace testing_support
+
+} // namespace corvanto

@@ -11,6 +11,8 @@
 #include "inventory/extended_internal.h"
 #include "inventory/inventory.h"
 
+namespace corvanto {
+
 namespace {
 
 std::string fixture(const std::string& rel) {
@@ -59,3 +61,5 @@ TEST_F(LinkFixture, ConfigurationNamedThroughALinkWithLinkedFilesAndWww) {
 }
 
 } // namespace
+
+} // namespace corvanto

@@ -11,6 +11,8 @@
 #include "paths/path_platform.h"
 #include "support/config_dir.h"
 
+namespace corvanto {
+
 using testing_support::ConfigDir;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(CheckOutputOutsideConfigOnRealFolders, RefusesADriveThatIsNotThere) {
   // The folder that would hold the file cannot be resolved; the system's reason follows.
   EXPECT_EQ(e.Message.rfind("no se puede verificar el destino: ", 0), 0u) << e.Message;
 }
+
+} // namespace corvanto

@@ -1,12 +1,14 @@
 // The interface primitives on real controls: texts cross the UTF-8/UTF-16 boundary exactly, and
 // the window's Ui reaches the right boxes.
-#include "ui/ui_windows.h"
+#include "window/primitives.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "windows/display.h"
+
+namespace corvanto {
 
 namespace {
 
@@ -103,3 +105,5 @@ TEST_F(Controls, WindowUiReachesEachBox) {
   ui.showExportButton();
   EXPECT_TRUE(shown());
 }
+
+} // namespace corvanto

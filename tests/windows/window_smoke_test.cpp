@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "flows/screen_texts.h"
 #include "inventory/inventory.h"
 #include "support/config_dir.h"
-#include "ui/screen_texts.h"
-#include "ui/window_layout.h"
+#include "window/layout.h"
 #include "windows/display.h"
+
+namespace corvanto {
 
 using testing_support::ConfigDir;
 using testing_support::ReadAll;
@@ -286,3 +288,5 @@ TEST_F(WindowProgram, AuditWritesTheReportAndSaysHowToOpenIt) {
   EXPECT_EQ(audit.Calls[n - 1].Text, "Abre este archivo con el navegador: " + page);
   EXPECT_EQ(audit.byId(kIdStatusEdit).Text.find(page) != std::string::npos, true);
 }
+
+} // namespace corvanto

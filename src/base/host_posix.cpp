@@ -1,0 +1,110 @@
+// POSIX answers to the host questions: isatty, the XDG data folder, localtime_r / gmtime_r and
+// xdg-open started without a shell. No rule of the product is decided in this file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "base/host.h"
+
+extern char** environ;
+
+namespace corvanto {
+
+namespace {
+
+// Results in the shell's convention.
+constexpr std::uintptr_t kHandedOver = 42;
+constexpr std::uintptr_t kNotFound = 2;       // nothing could be started
+constexpr std::uintptr_t kNoAssociation = 31; // the opener found no program for the file
+
+// How long the opener may take to report before the page is taken as handed over: some openers
+// only return when the browser they started exits.
+constexpr auto kOpenerWait = std::chrono::seconds(10);
+
+std::string envText(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+} // namespace
+
+bool IsTerminal(StdStream stream) {
+  const int fd = stream == StdStream::In    ? STDIN_FILENO
+                 : stream == StdStream::Out ? STDOUT_FILENO
+                                            : STDERR_FILENO;
+  return isatty(fd) == 1;
+}
+
+std::string LocalAppDataRoot() {
+  if (std::string v = envText("LOCALAPPDATA"); !v.empty()) {
+    return v;
+  }
+  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
+  if (std::string v = envText("XDG_DATA_HOME"); !v.empty() && v.front() == '/') {
+    return v;
+  }
+  if (std::string home = envText("HOME"); !home.empty()) {
+    return home + "/.local/share";
+  }
+  return {};
+}
+
+bool LocalTime(std::time_t t, std::tm& out) {
+  return localtime_r(&t, &out) != nullptr;
+}
+
+bool UtcTime(std::time_t t, std::tm& out) {
+  return gmtime_r(&t, &out) != nullptr;
+}
+
+std::tm LocalTimeNow() {
+  std::tm local{};
+  LocalTime(std::time(nullptr), local);
+  return local;
+}
+
+std::uintptr_t OpenWithDesktop(const std::string& path) {
+  if (envText("DISPLAY").empty() && envText("WAYLAND_DISPLAY").empty()) {
+    return kNotFound;
+  }
+  // Started without a shell: the path is one argument, whatever bytes it holds. Its output would
+  // mix with ours, so it goes to /dev/null; its input is /dev/null too.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    return kNotFound;
+  }
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = "xdg-open";
+  std::string argument = path;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return kNotFound;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kOpenerWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kHandedOver : kNoAssociation;
+    }
+    if (done < 0) {
+      return kNoAssociation;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return kHandedOver;
+}
+
+} // namespace corvanto

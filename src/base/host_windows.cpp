@@ -1,0 +1,49 @@
+// Windows answers to the host questions: the console, LOCALAPPDATA, localtime_s / gmtime_s and
+// the shell's "open" verb. Only Win32 calls and their UTF-8/UTF-16 conversion live here.
+#include <windows.h>
+
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/host.h"
+#include "base/utf8.h"
+
+namespace corvanto {
+
+bool IsTerminal(StdStream stream) {
+  FILE* f = stream == StdStream::In ? stdin : stream == StdStream::Out ? stdout : stderr;
+  return _isatty(_fileno(f)) != 0;
+}
+
+std::string LocalAppDataRoot() {
+  const wchar_t* v = _wgetenv(L"LOCALAPPDATA");
+  return v == nullptr ? std::string() : Utf8FromWide(v);
+}
+
+bool LocalTime(std::time_t t, std::tm& out) {
+  return localtime_s(&out, &t) == 0;
+}
+
+bool UtcTime(std::time_t t, std::tm& out) {
+  return gmtime_s(&out, &t) == 0;
+}
+
+std::tm LocalTimeNow() {
+  std::tm local{};
+  LocalTime(std::time(nullptr), local);
+  return local;
+}
+
+std::uintptr_t OpenWithDesktop(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  const HINSTANCE result =
+      ShellExecuteW(/*hwnd=*/nullptr, L"open", wide.c_str(),
+                    /*parameters=*/nullptr, /*directory=*/nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<std::uintptr_t>(result);
+}
+
+} // namespace corvanto

@@ -1,0 +1,34 @@
+// The `audit` subcommand: the current state of a configuration folder, optionally compared with
+// a before-inventory, written as a new HTML report (and optionally its JSON).
+#include <string>
+
+#include "cli/cli_commands.h"
+#include "cli/ui_cli.h"
+#include "flows/flows.h"
+
+namespace corvanto {
+
+int RunAudit(const AuditCliOptions& options) {
+  CliSession session;
+  session.Folder = options.Config;
+  session.Before = options.Before;
+  session.ReportPath = options.Report;
+  if (options.Yes || options.No) {
+    session.Answer = options.Yes;
+  }
+  const Ui ui = MakeCliUi(session);
+  const AuditResult result = auditAfter(ui, AuditOptions{options.Json});
+  if (!result.Written) {
+    return 1;
+  }
+  // The verdict decides the exit code only when a script asks for it.
+  if (options.FailOn == "error" && result.Errors > 0) {
+    return 1;
+  }
+  if (options.FailOn == "warning" && result.Errors + result.Warnings > 0) {
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace corvanto

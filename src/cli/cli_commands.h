@@ -1,0 +1,53 @@
+// The actions of the command-line front end, each run from options already parsed; the one file
+// that knows the option syntax (main_cli.cpp) fills them in.
+#pragma once
+
+#include <string>
+
+namespace corvanto {
+
+// `scan --config DIR [--stats]`: prints the inventory text of the folder, and with --stats the
+// file-system calls of the scan on stderr. Returns 1 when the scan refuses the folder (the message
+// goes to stderr), 0 otherwise.
+struct ScanOptions {
+  std::string Config;
+  bool Stats = false;
+};
+int RunScan(const ScanOptions& options);
+
+// `capture --config DIR [--export]`: the before-inventory saved in the application folder, and
+// optionally a copy of it. Returns 1 on a refusal or failure.
+struct CaptureOptions {
+  std::string Config;
+  bool ExportCopy = false;
+};
+int RunCapture(const CaptureOptions& options);
+
+// `audit --config DIR [--before FILE] [--report PATH] [--json PATH] [--yes|--no]
+// [--fail-on error|warning]`: the report of the current state. Returns 1 on a refusal or
+// failure, and with --fail-on when the report holds findings of that level.
+struct AuditCliOptions {
+  std::string Config;
+  std::string Before;
+  std::string Report;
+  std::string Json;
+  bool Yes = false;
+  bool No = false;
+  std::string FailOn;
+};
+int RunAudit(const AuditCliOptions& options);
+
+// `analyze --after FILE [--before FILE] [--html PATH]`: the report of saved inventories, printed
+// as JSON. Returns 1 when an inventory cannot be loaded (the message goes to stderr).
+struct AnalyzeOptions {
+  std::string After;
+  std::string Before;
+  std::string HTML;
+};
+int RunAnalyze(const AnalyzeOptions& options);
+
+// The program run without arguments: the terminal screens when stdin and stdout are a terminal
+// (returns 0 when the user leaves); otherwise `help` on stderr and 2.
+int RunWithoutArguments(const std::string& help);
+
+} // namespace corvanto

@@ -1,0 +1,34 @@
+// The program run without arguments: the terminal screens when a user sits at a terminal,
+// otherwise the help and a usage error.
+#include <cstdio>
+#include <string>
+
+#include "base/host.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_screens.h"
+#include "cli/ui_cli.h"
+
+namespace corvanto {
+
+int RunWithoutArguments(const std::string& help) {
+  if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Out)) {
+    std::fwrite(help.data(), 1, help.size(), stderr);
+    return 2;
+  }
+  CliSession session;
+  session.Interactive = true;
+  const Ui ui = MakeCliUi(session);
+  const ScreenIo io{[](const std::string& prompt) {
+                      std::fputs(PrintableText(prompt).c_str(), stdout);
+                      std::fflush(stdout);
+                      return ReadInputLine();
+                    },
+                    [](const std::string& text) {
+                      std::fputs(PrintableText(text).c_str(), stdout);
+                      std::fflush(stdout);
+                    }};
+  RunTerminalScreens(ui, io);
+  return 0;
+}
+
+} // namespace corvanto

@@ -1,0 +1,37 @@
+// The Ui of the command-line front end: message boxes on stderr as "Title: text", the status box
+// on stdout, the save dialog answered by a path option, the yes/no question asked on a terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flows/ui.h"
+
+namespace corvanto {
+
+// What the command line (or the terminal screens) put in the boxes and answer for the dialogs.
+struct CliSession {
+  std::string Folder; // the configuration folder box
+  std::string Before; // the before-inventory box
+  std::string Status; // the status box, as last set
+  // The save dialog's answer; empty means the suggested name in the current folder.
+  std::string ReportPath;
+  // The answer to a yes/no question given in advance (--yes / --no).
+  std::optional<bool> Answer;
+  // Terminal screens: dialogs and questions are asked on the terminal, and the status box is
+  // printed under its heading.
+  bool Interactive = false;
+};
+
+// A Ui over `session`, which must outlive it.
+Ui MakeCliUi(CliSession& session);
+
+// `text` made safe to print: "\r\n" becomes "\n", and control characters other than line feed
+// and tab (which could steer a terminal) are written as "\xNN".
+std::string PrintableText(std::string_view text);
+
+// One line read from stdin without its line end, at most 64 KiB kept; nothing at end of input.
+std::optional<std::string> ReadInputLine();
+
+} // namespace corvanto

@@ -1,0 +1,179 @@
+// The workflow operations the actions share: the configuration folder of the folder box, the
+// application folder, the newest saved inventory, the version threshold and file-name stamps.
+#include "flows/flows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "base/utf8.h"
+#include "flows/flows_internal.h"
+#include "paths/output_rules.h"
+
+namespace corvanto {
+
+using namespace flows_internal;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kVendorFolder = "QuillmereHub";
+constexpr const char* kProductFolder = "Corvanto";
+// Never created: only handed to the location rules so that they judge an existing level as the
+// folder that would receive output.
+constexpr const char* kProbeName = ".auditor-check-not-created";
+
+// First year.month that ships the built-in Marketplace.
+constexpr std::int64_t kThresholdYear = 2026;
+constexpr std::int64_t kThresholdMonth = 11;
+
+void skipBlanks(std::string_view s, std::size_t& at) {
+  while (at < s.size() &&
+         (s[at] == ' ' || s[at] == '\t' || s[at] == '\r' || s[at] == '\v' || s[at] == '\f')) {
+    ++at;
+  }
+}
+
+// An optionally signed decimal integer at `at`, after blanks; false when absent or beyond 64 bits.
+bool readInteger(std::string_view s, std::size_t& at, std::int64_t& out) {
+  skipBlanks(s, at);
+  std::string digits;
+  if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
+    if (s[at] == '-') {
+      digits.push_back('-');
+    }
+    ++at;
+  }
+  const std::size_t first = at;
+  while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+    ++at;
+  }
+  if (at == first) {
+    return false;
+  }
+  digits.append(s.substr(first, at - first));
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  return ec == std::errc() && end == digits.data() + digits.size();
+}
+
+std::string stampOf(const std::tm& t) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return buffer;
+}
+
+} // namespace
+
+Result<std::string> selectedConfig(const Ui& ui) {
+  std::string text = trimUnicodeSpace(ui.getText(UiBox::Folder));
+  if (text.empty()) {
+    return {{}, MakeError(ErrKind::Refused, "selecciona o escribe la ruta de la carpeta config")};
+  }
+  if (!isFolder(text)) {
+    return {{}, MakeError(ErrKind::Refused, "la carpeta no existe o no se puede acceder: " + text)};
+  }
+  return {std::move(text), {}};
+}
+
+Result<std::string> saveDir(const Ui& ui, const std::string& config) {
+  std::string base = ui.localAppData();
+  if (base.empty()) {
+    return {{}, MakeError(ErrKind::Refused, "no se pudo localizar la carpeta local del usuario")};
+  }
+  for (const char* level : {kVendorFolder, kProductFolder}) {
+    const std::string next = joinClean(base, level);
+    if (!isFolder(next)) {
+      // The rules judge the folder that would hold the new level; nothing is created before.
+      if (Error e = CheckOutputOutsideConfig(next, config); Failed(e)) {
+        return {{}, e};
+      }
+      std::error_code ec;
+      fs::create_directory(PathFromUtf8(next), ec);
+      if (ec && ec != std::errc::file_exists) {
+        return {{},
+                MakeError(ErrKind::System,
+                          "no se pudo crear la carpeta " + next + ": " + ec.message())};
+      }
+      if (!ec) {
+        fs::permissions(PathFromUtf8(next), fs::perms::owner_all, fs::perm_options::replace, ec);
+      }
+    }
+    base = next;
+    if (Error e = CheckOutputOutsideConfig(joinClean(base, kProbeName), config); Failed(e)) {
+      return {{}, e};
+    }
+  }
+  return {std::move(base), {}};
+}
+
+std::string latestSnapshot(const Ui& ui) {
+  const std::string root = ui.localAppData();
+  if (root.empty()) {
+    return {};
+  }
+  const std::string dir = joinClean(joinClean(root, kVendorFolder), kProductFolder);
+  std::error_code ec;
+  fs::directory_iterator it(PathFromUtf8(dir), ec);
+  if (ec) {
+    return {};
+  }
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    // The kind comes from the entry itself: a link is never taken for the folder it names.
+    std::error_code kindError;
+    if (it->symlink_status(kindError).type() == fs::file_type::directory) {
+      continue;
+    }
+    const std::string name = PathToUtf8(it->path().filename());
+    if (name.starts_with("antes_") && name.ends_with(".json")) {
+      names.push_back(name);
+    }
+  }
+  if (ec || names.empty()) {
+    return {};
+  }
+  return joinClean(dir, *std::max_element(names.begin(), names.end()));
+}
+
+VersionCheck versionIsNewer(std::string_view s) {
+  std::size_t at = 0;
+  std::int64_t year = 0;
+  std::int64_t month = 0;
+  if (!readInteger(s, at, year) || at >= s.size() || s[at] != '.') {
+    return {};
+  }
+  ++at;
+  if (!readInteger(s, at, month)) {
+    return {};
+  }
+  const bool newer = year > kThresholdYear || (year == kThresholdYear && month >= kThresholdMonth);
+  return {newer, true};
+}
+
+std::string inventoryStamp(const std::tm& local) {
+  // The nine zeros are part of the name form, not a fraction of a second.
+  return stampOf(local) + "_000000000";
+}
+
+std::string reportStamp(const std::tm& local) {
+  return stampOf(local);
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& ext) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    const char c = path[i - 1];
+    if (c == '.') {
+      return path;
+    }
+    if (c == '/' || c == '\\') {
+      break;
+    }
+  }
+  return path + "." + ext;
+}
+
+} // namespace corvanto

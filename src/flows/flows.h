@@ -1,0 +1,74 @@
+// The three user actions (capture, audit, export) and the workflow operations they share,
+// written once against the Ui seam.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "flows/ui.h"
+
+namespace corvanto {
+
+// The configuration folder named in the folder box, trimmed of white space, when it is an
+// existing folder; otherwise the error the user sees.
+Result<std::string> selectedConfig(const Ui& ui);
+
+// The application folder (LocalAppData/QuillmereHub/Corvanto), created level by level when
+// missing. Every level, and a probe name inside it, is judged by the output location rules
+// against `config` on every call, so a refused folder is reported even when it already exists.
+Result<std::string> saveDir(const Ui& ui, const std::string& config);
+
+// Full path of the newest "antes_*.json" in the application folder; empty when there is none
+// or the folder cannot be listed. Creates nothing.
+std::string latestSnapshot(const Ui& ui);
+
+// Whether a Home Assistant version text is 2026.11 or later. `known` is false (and `newer` with
+// it) when the text does not start with two numbers.
+struct VersionCheck {
+  bool newer = false;
+  bool known = false;
+};
+VersionCheck versionIsNewer(std::string_view s);
+
+// File-name stamps of a local time: "YYYYMMDD_hhmmss_000000000" for inventories and copies
+// (the nine zeros are fixed), "YYYYMMDD_hhmmss" for reports.
+std::string inventoryStamp(const std::tm& local);
+std::string reportStamp(const std::tm& local);
+
+// Extra output of an audit that a front end may ask for.
+struct AuditOptions {
+  // When not empty, the report JSON is also written to this new file; the path passes the same
+  // location check as the page, before the analysis.
+  std::string JsonPath;
+};
+
+// Scans the configuration folder into a new inventory file in the application folder; refuses a
+// folder that already reports 2026.11 or later. On success sets state.lastSavedSnapshot and
+// shows the export button.
+// Returns true when the inventory was saved (a front end may ignore it).
+bool captureBefore(const Ui& ui, FlowState& state);
+
+// What an audit left behind; a front end may ignore it.
+struct AuditResult {
+  bool Written = false;      // the report (and the JSON, when asked for) was written
+  std::int64_t Errors = 0;   // the report's error counter
+  std::int64_t Warnings = 0; // the report's warning counter
+  std::string ReportPath;
+};
+
+// Vets the named before-inventory, scans the folder, checks version and identity, asks where to
+// save the report, checks the location, analyses, writes the page and opens it.
+AuditResult auditAfter(const Ui& ui, const AuditOptions& options = {});
+
+// Copies the inventory of the last capture of this run, byte for byte, to a new file in the
+// application folder and shows its path. Returns true when the copy was written.
+bool exportSnapshot(const Ui& ui, const FlowState& state);
+
+// A path as the save dialog returns it: without an extension in its last element, "." + ext is
+// added ("informe" -> "informe.html"; a full stop in a folder name does not count).
+std::string WithDefaultExtension(const std::string& path, const std::string& ext);
+
+} // namespace corvanto

@@ -1,0 +1,80 @@
+// The seam between the flows and a front end: the interface primitives and platform steps the
+// capture, audit and export actions use, and the state they keep between actions.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace corvanto {
+
+// Icon values of a message box, as the window passes them on.
+inline constexpr int kIconError = 16;       // failures
+inline constexpr int kIconInformation = 64; // results and help
+
+// The three text boxes a flow reads or writes.
+enum class UiBox {
+  Folder, // the configuration folder box (read)
+  Before, // the before-inventory box (read)
+  Status, // the status box (written; lines end in "\r\n")
+};
+
+// The primitives a front end supplies. Every member must be set; a front end that has no use for
+// a step (a repaint on a terminal) supplies one that does nothing. Texts are UTF-8. Members are
+// lower-case so that macros of the Windows headers (MessageBox, ...) cannot rewrite them.
+struct Ui {
+  // A modal message with only an OK button; `icon` is kIconError or kIconInformation. Bodies use
+  // "\n" alone between lines.
+  std::function<void(const std::string& title, const std::string& text, int icon)> msgbox;
+
+  // A yes/no question (information icon). True only when the user answered yes (IDYES); a
+  // closed box, a failure or no answer at all is false.
+  std::function<bool(const std::string& title, const std::string& text)> askYesNo;
+
+  // The current text of a box; the empty text when it holds none.
+  std::function<std::string(UiBox box)> getText;
+  // Replaces the text of a box.
+  std::function<void(UiBox box, const std::string& text)> setText;
+
+  // A file dialog: open (`save` false) or save (`save` true), with `filename` as the suggested
+  // name and `ext` the extension without its dot ("json", "html"). The empty text means
+  // cancelled or failed. In save mode a chosen name without an extension gets "." + ext.
+  std::function<std::string(bool save, const std::string& title, const std::string& filename,
+                            const std::string& ext)>
+      fileDialog;
+
+  // Hands the saved page to the program that shows it. The result is compared unsigned: above
+  // 32 means it was handed over, 32 or less means it was not (the shell's convention).
+  std::function<std::uintptr_t(const std::string& path)> openPage;
+
+  // Paints the status text just set before a long step blocks the front end.
+  std::function<void()> repaint;
+
+  // Reveals the export button.
+  std::function<void()> showExportButton;
+
+  // The folder that holds the application folder (QuillmereHub/Corvanto): the LOCALAPPDATA
+  // variable, or where the platform has none by convention its per-user data folder. The empty
+  // text when it cannot be found.
+  std::function<std::string()> localAppData;
+
+  // The current local time of the computer (not UTC), for file-name stamps.
+  std::function<std::tm()> localTime;
+
+  // Told which stage of a long scan is starting; may do nothing.
+  std::function<void(std::string_view stage)> scanProgress;
+};
+
+// What outlives one action.
+struct FlowState {
+  // Full path of the inventory written by the last successful capture of this run; empty until
+  // then. Never cleared, never persisted.
+  std::string lastSavedSnapshot;
+  // Whether the export button is shown: set by a successful capture, cleared by the front end on
+  // every screen change.
+  bool exportButtonVisible = false;
+};
+
+} // namespace corvanto

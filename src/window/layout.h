@@ -1,0 +1,77 @@
+// The fixed layout of the main window: its scale and placement on the screen and the table of
+// its eighteen controls. Plain data and arithmetic, so the layout is checked on every platform.
+#pragma once
+
+#include <array>
+
+namespace corvanto {
+
+// The window's size in layout units; every coordinate below is in the same units.
+inline constexpr int kWindowUnitsWide = 940;
+inline constexpr int kWindowUnitsHigh = 650;
+
+// The factor applied to every window and control coordinate for a screen of `screenWidth` ×
+// `screenHeight` pixels: 1.25 at most, lowered so the window fits the screen with a margin, and
+// never below 0.8. A size that is not positive (unknown) does not lower it.
+double computeUiScale(int screenWidth, int screenHeight);
+
+// A layout coordinate in pixels: multiplied by the scale and truncated towards zero.
+int scaleUnits(int units, double uiScale);
+
+// Where the main window goes: scaled to `Scale` and centred (at 0 on an axis the window does
+// not fit).
+struct WindowPlacement {
+  double Scale = 1.0;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+};
+WindowPlacement computeWindowPlacement(int screenWidth, int screenHeight);
+
+// On which screens a control is shown: all three, the opening question, or the capture and
+// audit screens.
+enum class ControlGroup { Always, Intro, Work };
+
+// The controls that code reads or writes after creation.
+enum class ControlRole {
+  None,
+  FolderEdit,
+  PriorLabel,
+  BeforeEdit,
+  ImportButton,
+  GoAction,
+  ExportButton,
+  StatusEdit,
+};
+
+// Command ids of the buttons and ids of the edit boxes.
+inline constexpr int kCmdBrowse = 101;
+inline constexpr int kCmdImport = 102;
+inline constexpr int kCmdGo = 103;
+inline constexpr int kCmdHelp = 105;
+inline constexpr int kCmdAnswerNo = 106;
+inline constexpr int kCmdAnswerYes = 107;
+inline constexpr int kCmdChangeAnswer = 108;
+inline constexpr int kCmdExport = 109;
+inline constexpr int kIdFolderEdit = 301;
+inline constexpr int kIdBeforeEdit = 302;
+inline constexpr int kIdStatusEdit = 303;
+
+// One child control. Styles are the Win32 values, given beside the WS_CHILD | WS_VISIBLE that
+// every control gets; the class name and text are UTF-8.
+struct ControlSpec {
+  const char* ClassName;
+  const char* Text;
+  int X, Y, Width, Height;
+  unsigned long Style;
+  unsigned long ExStyle;
+  int Id;
+  ControlGroup Group;
+  ControlRole Role;
+};
+
+// The controls in creation order.
+extern const std::array<ControlSpec, 18> kControls;
+
+} // namespace corvanto

@@ -1,0 +1,234 @@
+// The main window: its controls, its three screens and its commands, and the message loop.
+#include "window/main_window.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <string>
+
+#include "base/utf8.h"
+#include "flows/flows.h"
+#include "flows/screen_texts.h"
+#include "window/layout.h"
+#include "window/primitives.h"
+#include "window/window_state.h"
+
+namespace corvanto {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"QuillmereHubCorvantoV3";
+// Posted once the window is shown when a test program drives it.
+constexpr UINT kRunShownHook = WM_APP + 1;
+
+namespace t = screen_texts;
+
+// Creates one child control of the main window at scaled coordinates, with the window's font.
+// A control that cannot be created is a null handle, and later calls on it do nothing.
+HWND createChild(const WindowState& s, const ControlSpec& c) {
+  const std::wstring cls = WideFromUtf8(c.ClassName);
+  const std::wstring text = WideFromUtf8(c.Text);
+  const HWND h = CreateWindowExW(
+      c.ExStyle, cls.c_str(), text.c_str(), c.Style | WS_CHILD | WS_VISIBLE,
+      scaleUnits(c.X, s.uiScale), scaleUnits(c.Y, s.uiScale), scaleUnits(c.Width, s.uiScale),
+      scaleUnits(c.Height, s.uiScale), s.mainWnd,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), s.instance, /*param=*/nullptr);
+  if (h != nullptr && s.font != nullptr)
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/TRUE);
+  return h;
+}
+
+void createControls(WindowState& s) {
+  for (const ControlSpec& c : kControls) {
+    const HWND h = createChild(s, c);
+    s.controls.push_back(h);
+    if (c.Group == ControlGroup::Intro)
+      s.introControls.push_back(h);
+    else if (c.Group == ControlGroup::Work)
+      s.workControls.push_back(h);
+    switch (c.Role) {
+    case ControlRole::FolderEdit:
+      s.folderEdit = h;
+      break;
+    case ControlRole::PriorLabel:
+      s.priorLabel = h;
+      break;
+    case ControlRole::BeforeEdit:
+      s.beforeEdit = h;
+      break;
+    case ControlRole::ImportButton:
+      s.importButton = h;
+      break;
+    case ControlRole::GoAction:
+      s.goAction = h;
+      break;
+    case ControlRole::ExportButton:
+      s.exportButton = h;
+      break;
+    case ControlRole::StatusEdit:
+      s.statusEdit = h;
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+// Switches to screen `next` and shows what the screen model says it holds.
+void showFlow(WindowState& s, Screen next) {
+  s.screen = next;
+  const bool question = next == Screen::Question;
+  for (const HWND h : s.introControls)
+    ShowWindow(h, question ? SW_SHOWNORMAL : SW_HIDE);
+  for (const HWND h : s.workControls)
+    ShowWindow(h, question ? SW_HIDE : SW_SHOWNORMAL);
+  const ScreenView view = EnterScreen(next, s.ui, s.flow);
+  if (!question) {
+    setText(s.goAction, view.ActionText);
+    setText(s.priorLabel, view.PriorText);
+    ShowWindow(s.beforeEdit, view.BeforeBox ? SW_SHOWNORMAL : SW_HIDE);
+    ShowWindow(s.importButton, view.BeforeBox ? SW_SHOWNORMAL : SW_HIDE);
+    ShowWindow(s.exportButton, SW_HIDE);
+  }
+  setText(s.statusEdit, view.StatusText);
+}
+
+void onCommand(WindowState& s, int id) {
+  switch (id) {
+  case kCmdBrowse: {
+    const std::string path = s.browseFolder();
+    if (!path.empty()) setText(s.folderEdit, path);
+    break;
+  }
+  case kCmdImport: {
+    const std::string path = s.ui.fileDialog(false, t::kImportTitle, "", "json");
+    if (!path.empty()) setText(s.beforeEdit, path);
+    break;
+  }
+  case kCmdGo:
+    RunScreenAction(s.screen, s.ui, s.flow);
+    break;
+  case kCmdHelp:
+    s.ui.msgbox(t::kHelpTitle, t::kHelpText, kIconInformation);
+    break;
+  case kCmdAnswerNo:
+    showFlow(s, Screen::Capture);
+    break;
+  case kCmdAnswerYes:
+    showFlow(s, Screen::Audit);
+    break;
+  case kCmdChangeAnswer:
+    showFlow(s, Screen::Question);
+    break;
+  case kCmdExport:
+    exportSnapshot(s.ui, s.flow);
+    break;
+  default:
+    break;
+  }
+}
+
+LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The state travels in the creation parameters and is kept with the window from its first
+  // message on; messages before that have no state and get the default handling.
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto* state = static_cast<WindowState*>(create->lpCreateParams);
+    state->mainWnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  }
+  auto* s = reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (msg) {
+  case WM_DESTROY:
+    PostQuitMessage(0);
+    return 0;
+  case WM_CLOSE:
+    DestroyWindow(hwnd);
+    return 0;
+  case WM_COMMAND:
+    if (s != nullptr) onCommand(*s, static_cast<short>(LOWORD(wParam)));
+    return 0;
+  default:
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+// Registers the class, creates the window and its controls and runs the message loop; returns
+// when the window has been destroyed or could not be made.
+void runWindow(WindowState& s, const WindowHooks& hooks) {
+  s.instance = GetModuleHandleW(nullptr);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(WNDCLASSEXW);
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = wndProc;
+  wc.hInstance = s.instance;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = kClassName;
+  if (RegisterClassExW(&wc) == 0) {
+    // No window exists yet to own the box.
+    msgbox(nullptr, "Error", "No se pudo registrar la ventana.", MB_ICONERROR);
+    return;
+  }
+
+  const WindowPlacement place =
+      computeWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  s.uiScale = place.Scale;
+  const std::wstring title = WideFromUtf8(t::kWindowTitle);
+  if (CreateWindowExW(/*exStyle=*/0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, place.X,
+                      place.Y, place.Width, place.Height, /*parent=*/nullptr, /*menu=*/nullptr,
+                      s.instance, &s) == nullptr)
+    return;
+
+  s.font = CreateFontW(-scaleUnits(16, s.uiScale), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+  s.fontOwned = s.font != nullptr;
+  if (!s.fontOwned) s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+  createControls(s);
+  s.ui = MakeWindowUi({.MainWnd = s.mainWnd,
+                       .FolderEdit = s.folderEdit,
+                       .BeforeEdit = s.beforeEdit,
+                       .StatusEdit = s.statusEdit,
+                       .ExportButton = s.exportButton});
+  s.browseFolder = [h = s.mainWnd] { return corvanto::browseFolder(h); };
+  if (hooks.Installed) hooks.Installed(s);
+
+  showFlow(s, Screen::Question);
+  ShowWindow(s.mainWnd, SW_SHOWNORMAL);
+  UpdateWindow(s.mainWnd);
+  if (hooks.Shown) PostMessageW(s.mainWnd, kRunShownHook, 0, 0);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (hooks.Shown && message.hwnd == s.mainWnd && message.message == kRunShownHook) {
+      hooks.Shown(s);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+} // namespace
+
+int RunWindowProgram(const WindowHooks& hooks) {
+  // COM comes first, apartment-threaded, before any window exists: the folder picker and the
+  // common dialogs need a single-threaded apartment on the thread that owns their window, and
+  // whoever initialises COM on a thread first fixes its model for good (a later call in another
+  // model fails with RPC_E_CHANGED_MODE). Every window and dialog of the program lives on this one
+  // thread, which is the process's main thread for the whole run.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const bool comOwed = com == S_OK || com == S_FALSE;
+
+  WindowState state;
+  runWindow(state, hooks);
+
+  if (state.fontOwned) DeleteObject(state.font);
+  if (comOwed) CoUninitialize();
+  return 0;
+}
+
+} // namespace corvanto

@@ -1,0 +1,23 @@
+// The window program: the main window with its three screens, run on the calling thread until the
+// window is closed.
+#pragma once
+
+#include <functional>
+
+#include "window/window_state.h"
+
+namespace corvanto {
+
+// What a test program adds to a run of the window; the product passes none.
+struct WindowHooks {
+  // Called once the controls and the primitives exist, before the first screen is shown.
+  std::function<void(WindowState&)> Installed;
+  // Called from the message loop once the window is shown.
+  std::function<void(WindowState&)> Shown;
+};
+
+// Initialises COM for the dialogs, creates the window and runs its message loop. Returns the
+// program's exit code (0); a window that cannot be made ends the run early.
+int RunWindowProgram(const WindowHooks& hooks);
+
+} // namespace corvanto

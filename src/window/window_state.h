@@ -1,0 +1,41 @@
+// The state of the main window, one instance per process: its handles, the current screen, the
+// font and the primitives its commands use. Shared by the window procedure and the
+// test program that drives it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flows/screens.h"
+#include "flows/ui.h"
+
+namespace corvanto {
+
+struct WindowState {
+  HINSTANCE instance = nullptr;
+  HWND mainWnd = nullptr;
+  Screen screen = Screen::Question;
+  std::vector<HWND> controls; // all eighteen, in creation order
+  std::vector<HWND> introControls;
+  std::vector<HWND> workControls;
+  HWND folderEdit = nullptr;
+  HWND priorLabel = nullptr;
+  HWND beforeEdit = nullptr;
+  HWND importButton = nullptr;
+  HWND goAction = nullptr;
+  HWND exportButton = nullptr;
+  HWND statusEdit = nullptr;
+  HFONT font = nullptr;
+  bool fontOwned = false;
+  double uiScale = 1.0;
+
+  // What the flows and the commands talk to the user through; the self-test replaces them.
+  Ui ui;
+  std::function<std::string()> browseFolder;
+  FlowState flow;
+};
+
+} // namespace corvanto

@@ -1,0 +1,598 @@
+// The capture, audit and export actions driven through a scripted Ui: every refusal names its
+// step and stops there; successes leave the right files, status text and state.
+#include "flows/flows.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "analysis/analysis.h"
+#include "base/utf8.h"
+#include "fake_ui.h"
+#include "inventory/inventory.h"
+#include "paths/output_rules.h"
+#include "support/config_dir.h"
+
+namespace corvanto {
+
+namespace {
+
+using testing_support::ConfigDir;
+using testing_support::FakeUi;
+using testing_support::ReadAll;
+using Calls = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+constexpr const char* kUuid = "6f1c2d3e4a5b46c7889900aabbccddee";
+constexpr const char* kOtherUuid = "0123456789abcdef0123456789abcdef";
+
+// A small but complete installation: the expected storage files, two integrations, one card
+// folder and three entities.
+void installation(ConfigDir& dir, const std::string& version, const std::string& uuid) {
+  dir.minimalConfig();
+  if (!version.empty()) {
+    dir.put(".HA_VERSION", version);
+  }
+  if (!uuid.empty()) {
+    dir.put(".storage/core.uuid", R"({"version": 1, "minor_version": 1, "key": "core.uuid",
+  "data": {"uuid": ")" + uuid + R"("}})");
+  }
+  dir.put(".storage/core.config_entries", R"({"version": 1, "minor_version": 5,
+  "key": "core.config_entries", "data": {"entries": [
+    {"entry_id": "01JC7Q3S5W8Y2A4C6E8G0J2L4N", "domain": "hacs", "title": "HACS",
+     "disabled_by": null}]}})");
+  dir.put(".storage/core.entity_registry", R"({"version": 1, "minor_version": 15,
+  "key": "core.entity_registry", "data": {"entities": [
+    {"entity_id": "update.mushroom_update", "platform": "hacs", "unique_id": "444350375",
+     "disabled_by": null},
+    {"entity_id": "sensor.kitchen", "platform": "mqtt", "unique_id": "kitchen-1",
+     "disabled_by": null},
+    {"entity_id": "light.porch", "platform": "zha", "unique_id": "porch-2",
+     "disabled_by": "user"}]}})");
+  dir.put(".storage/lovelace_resources", R"({"version": 1, "minor_version": 1,
+  "key": "lovelace_resources", "data": {"items": []}})");
+  dir.put("custom_components/alpha/manifest.json", R"({"domain": "alpha", "version": "1.0"})");
+  dir.put("custom_components/alpha/__init__.py", "");
+  dir.put("custom_components/beta/manifest.json", R"({"domain": "beta", "version": "2.1"})");
+  dir.put("custom_components/beta/__init__.py", "");
+  dir.put("www/community/mushroom/mushroom.js", "customElements.define('mushroom-card', X);");
+}
+
+std::string errorBox(const std::string& title, const std::string& body) {
+  return "msgbox " + title + " | " + body + " | 16";
+}
+std::string infoBox(const std::string& title, const std::string& body) {
+  return "msgbox " + title + " | " + body + " | 64";
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(PathFromUtf8(path), ec);
+}
+
+class FlowsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fake.folder = config.root();
+    fake.localAppData = local.root();
+    fake.now = testing_support::SampleLocalTime();
+    fake.status = "previous status";
+  }
+  std::string appFolder() const { return local.path("QuillmereHub/Corvanto"); }
+  std::string inApp(const std::string& name) const {
+    return local.path("QuillmereHub/Corvanto/" + name);
+  }
+  std::string capturedName() const { return inApp("antes_20261105_102030_000000000.json"); }
+  // A capture of the configuration folder as it is now, made through the flow.
+  std::string captureNow() {
+    FakeUi capture = fake;
+    EXPECT_TRUE(captureBefore(capture.ui(), state)) << ::testing::PrintToString(capture.calls);
+    return state.lastSavedSnapshot;
+  }
+
+  ConfigDir config;
+  ConfigDir local;
+  ConfigDir out;
+  FakeUi fake;
+  FlowState state;
+};
+
+const char* const kCaptureScanStatus =
+    "Analizando el estado previo... Esta operación es de solo lectura.";
+const char* const kAuditScanStatus =
+    "Analizando el estado actual... No se modificará Home Assistant.";
+
+// ---------------------------------------------------------------------------------------------
+// Shared operations
+
+TEST(VersionIsNewer, ThresholdIs2026Point11AndUnreadableTextIsUnknown) {
+  struct Case {
+    const char* text;
+    bool newer;
+    bool known;
+  };
+  const Case cases[] = {
+      {"2026.11", true, true},    {"2026.11.0", true, true},
+      {"2026.12.3", true, true},  {"2027.1.0", true, true},
+      {"2026.10.4", false, true}, {"2025.12.0", false, true},
+      {" 2026. 11b", true, true}, {"+2026.11", true, true},
+      {"-2026.11", false, true},  {"", false, false},
+      {"dev", false, false},      {"2026", false, false},
+      {"2026.", false, false},    {"2026 .11", false, false},
+      {"2026.x", false, false},   {"99999999999999999999.1", false, false},
+  };
+  for (const Case& c : cases) {
+    const VersionCheck v = versionIsNewer(c.text);
+    EXPECT_EQ(v.newer, c.newer) << c.text;
+    EXPECT_EQ(v.known, c.known) << c.text;
+  }
+}
+
+TEST(Stamps, LocalTimeWithFixedZerosForInventoriesAndSecondsOnlyForReports) {
+  std::tm t = testing_support::SampleLocalTime();
+  EXPECT_EQ(inventoryStamp(t), "20261105_102030_000000000");
+  EXPECT_EQ(reportStamp(t), "20261105_102030");
+  t.tm_year = 2027 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 9;
+  t.tm_hour = 0;
+  t.tm_min = 5;
+  t.tm_sec = 7;
+  EXPECT_EQ(inventoryStamp(t), "20270109_000507_000000000");
+}
+
+TEST_F(FlowsTest, SelectedConfigTrimsUnicodeSpaceAndNamesTheMissingPath) {
+  fake.folder = "\u00a0 \t" + config.root() + "\r\n\u3000";
+  EXPECT_EQ(selectedConfig(fake.ui()).Value, config.root());
+
+  fake.folder = " \n\u2003";
+  EXPECT_EQ(selectedConfig(fake.ui()).Err.Message,
+            "selecciona o escribe la ruta de la carpeta config");
+
+  const std::string missing = config.path("nowhere");
+  fake.folder = "  " + missing + "  ";
+  EXPECT_EQ(selectedConfig(fake.ui()).Err.Message,
+            "la carpeta no existe o no se puede acceder: " + missing);
+
+  config.put("file.txt", "x");
+  fake.folder = config.path("file.txt");
+  EXPECT_EQ(selectedConfig(fake.ui()).Err.Message,
+            "la carpeta no existe o no se puede acceder: " + config.path("file.txt"));
+}
+
+TEST_F(FlowsTest, SaveDirCreatesBothLevelsOnceAndChecksThemOnEveryCall) {
+  config.minimalConfig();
+  const auto first = saveDir(fake.ui(), config.root());
+  ASSERT_FALSE(Failed(first.Err)) << first.Err.Message;
+  EXPECT_EQ(first.Value, appFolder());
+  EXPECT_TRUE(fs::is_directory(PathFromUtf8(appFolder())));
+  if (fs::path::preferred_separator == '/') { // owner-only bits where the platform has them
+    EXPECT_EQ(fs::status(PathFromUtf8(appFolder())).permissions() & fs::perms::all,
+              fs::perms::owner_all);
+  }
+
+  // A trailing separator of the base folder disappears.
+  fake.localAppData = local.root() + "/";
+  EXPECT_EQ(saveDir(fake.ui(), config.root()).Value, appFolder());
+
+  // The probe of an existing level is judged again: something at the probe name refuses.
+  local.put("QuillmereHub/Corvanto/.auditor-check-not-created", "");
+  EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message,
+            "el archivo ya existe; elige otro nombre");
+}
+
+TEST_F(FlowsTest, SaveDirRefusesAFileInPlaceOfALevelAndAnApplicationFolderInsideConfig) {
+  config.minimalConfig();
+  local.put("QuillmereHub", "not a folder");
+  EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message,
+            "el archivo ya existe; elige otro nombre");
+
+  fake.localAppData = config.path("local");
+  config.mkdirs("local");
+  const Error expected = CheckOutputOutsideConfig(config.path("local/QuillmereHub"), config.root());
+  ASSERT_TRUE(Failed(expected));
+  EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message, expected.Message);
+  EXPECT_FALSE(exists(config.path("local/QuillmereHub")));
+
+  fake.localAppData = "";
+  EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message,
+            "no se pudo localizar la carpeta local del usuario");
+}
+
+TEST_F(FlowsTest, LatestSnapshotPicksTheNewestInventoryByName) {
+  EXPECT_EQ(latestSnapshot(fake.ui()), "") << "no application folder";
+  local.mkdirs("QuillmereHub/Corvanto");
+  EXPECT_EQ(latestSnapshot(fake.ui()), "");
+  local.put("QuillmereHub/Corvanto/antes_20261101_090000_000000000.json", "{}")
+      .put("QuillmereHub/Corvanto/antes_20261105_102030_000000000.json", "{}")
+      .put("QuillmereHub/Corvanto/copia_inventario_20261231_000000_000000000.json", "{}")
+      .put("QuillmereHub/Corvanto/ANTES_20270101_000000_000000000.json", "{}")
+      .put("QuillmereHub/Corvanto/antes_20270101_000000_000000000.JSON", "{}")
+      .mkdirs("QuillmereHub/Corvanto/antes_20991231_000000_000000000.json");
+  EXPECT_EQ(latestSnapshot(fake.ui()), inApp("antes_20261105_102030_000000000.json"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture
+
+TEST_F(FlowsTest, CaptureRefusesAnEmptyOrMissingFolderBeforeAnythingElse) {
+  config.put("file.txt", "x");
+  const std::string missing = config.path("missing");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "selecciona o escribe la ruta de la carpeta config"},
+      {"  \t\n", "selecciona o escribe la ruta de la carpeta config"},
+      {" " + missing + " ", "la carpeta no existe o no se puede acceder: " + missing},
+      {config.path("file.txt"),
+       "la carpeta no existe o no se puede acceder: " + config.path("file.txt")},
+  };
+  for (const auto& [folder, body] : cases) {
+    fake.calls.clear();
+    fake.folder = folder;
+    EXPECT_FALSE(captureBefore(fake.ui(), state));
+    EXPECT_EQ(fake.calls, Calls{errorBox("Carpeta CONFIG", body)});
+    EXPECT_EQ(fake.status, "previous status");
+  }
+  EXPECT_EQ(state.lastSavedSnapshot, "");
+  EXPECT_FALSE(state.exportButtonVisible);
+}
+
+TEST_F(FlowsTest, CaptureOfAFolderThatIsNoConfigurationShowsTheScanError) {
+  const auto scanned = Scan(config.root());
+  ASSERT_TRUE(Failed(scanned.Err));
+  EXPECT_FALSE(captureBefore(fake.ui(), state));
+  EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
+                               errorBox("No se pudo inventariar", scanned.Err.Message)}));
+  EXPECT_FALSE(exists(local.path("QuillmereHub")));
+}
+
+TEST_F(FlowsTest, CaptureRefusesAFolderThatAlreadyReportsTheMarketplaceVersion) {
+  for (const char* version : {"2026.11", "2026.11.0", "2027.1"}) {
+    ConfigDir updated;
+    installation(updated, version, kUuid);
+    fake.folder = updated.root();
+    fake.calls.clear();
+    EXPECT_FALSE(captureBefore(fake.ui(), state));
+    EXPECT_EQ(fake.calls,
+              (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
+                     errorBox("Versión ya actualizada",
+                              "La carpeta indica Home Assistant " + std::string(version) +
+                                  ". No es correcto guardarla como captura ANTES. Pulsa Volver "
+                                  "y elige SÍ para auditar la instalación actual.")}));
+  }
+  EXPECT_FALSE(exists(local.path("QuillmereHub")));
+  EXPECT_EQ(state.lastSavedSnapshot, "");
+}
+
+TEST_F(FlowsTest, CaptureRefusalsOfTheApplicationFolderAreTitledNoSePudoGuardar) {
+  installation(config, "2026.10.4", kUuid);
+  fake.localAppData = "";
+  EXPECT_FALSE(captureBefore(fake.ui(), state));
+  EXPECT_EQ(fake.calls.back(),
+            errorBox("No se pudo guardar", "no se pudo localizar la carpeta local del usuario"));
+  EXPECT_EQ(fake.status, kCaptureScanStatus);
+
+  fake.localAppData = local.root();
+  local.put("QuillmereHub", "a file where the folder should be");
+  fake.calls.clear();
+  EXPECT_FALSE(captureBefore(fake.ui(), state));
+  EXPECT_EQ(fake.calls,
+            (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
+                   errorBox("No se pudo guardar", "el archivo ya existe; elige otro nombre")}));
+  EXPECT_EQ(state.lastSavedSnapshot, "");
+}
+
+TEST_F(FlowsTest, CaptureSavesTheInventoryAndShowsItsSummary) {
+  installation(config, "2026.10.4", kUuid);
+  fake.folder = "  " + config.root() + "\n";
+  EXPECT_TRUE(captureBefore(fake.ui(), state));
+
+  const std::string dest = capturedName();
+  EXPECT_EQ(fake.calls,
+            (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
+                   "status CAPTURA ANTERIOR GUARDADA\r\n\r\n" + dest +
+                       "\r\n\r\nIntegraciones: 2\r\nCarpetas de tarjetas: 1\r\nEntidades: 3\r\n\r\n"
+                       "Ya puedes actualizar Home Assistant. Al volver, responde SÍ y "
+                       "utilizaremos la captura automáticamente. Guarda una copia aparte si vas "
+                       "a cambiar de ordenador.",
+                   "show export"}));
+  EXPECT_EQ(state.lastSavedSnapshot, dest);
+  EXPECT_TRUE(state.exportButtonVisible);
+  const auto loaded = LoadSnapshot(dest);
+  ASSERT_FALSE(Failed(loaded.Err)) << loaded.Err.Message;
+  EXPECT_EQ(loaded.Value.CoreVersion, "2026.10.4");
+  EXPECT_EQ(loaded.Value.Entities.size(), 3u);
+  EXPECT_EQ(latestSnapshot(fake.ui()), dest);
+}
+
+TEST_F(FlowsTest, CaptureOfAnUnknownVersionIsSavedWithZeroCounts) {
+  config.minimalConfig().put(".HA_VERSION", "dev");
+  EXPECT_TRUE(captureBefore(fake.ui(), state));
+  EXPECT_NE(fake.status.find("\r\nIntegraciones: 0\r\nCarpetas de tarjetas: 0\r\nEntidades: 0\r\n"),
+            std::string::npos)
+      << fake.status;
+}
+
+TEST_F(FlowsTest, SecondCaptureInTheSameSecondIsRefusedAndKeepsTheFirst) {
+  installation(config, "2026.10.4", kUuid);
+  ASSERT_TRUE(captureBefore(fake.ui(), state));
+  const std::string first = ReadAll(capturedName());
+  fake.calls.clear();
+  EXPECT_FALSE(captureBefore(fake.ui(), state));
+  EXPECT_EQ(fake.calls,
+            (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
+                   errorBox("Ubicación no válida", "el archivo ya existe; elige otro nombre")}));
+  EXPECT_EQ(ReadAll(capturedName()), first);
+  EXPECT_EQ(state.lastSavedSnapshot, capturedName());
+}
+
+TEST_F(FlowsTest, CaptureReportsScanStagesThroughTheUi) {
+  installation(config, "2026.10.4", kUuid);
+  ASSERT_TRUE(captureBefore(fake.ui(), state));
+  EXPECT_FALSE(fake.stages.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audit
+
+TEST_F(FlowsTest, AuditRefusesAnEmptyFolderBox) {
+  fake.folder = " ";
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls,
+            Calls{errorBox("Carpeta CONFIG", "selecciona o escribe la ruta de la carpeta config")});
+}
+
+TEST_F(FlowsTest, AuditStopsAtAnInvalidBeforeInventoryBeforeScanning) {
+  installation(config, "2026.11.1", kUuid);
+  out.put("broken.json", "{\"schema\": 4");
+  fake.before = "  " + out.path("broken.json") + " ";
+  const auto vetted = validateInventoryFile(out.path("broken.json"));
+  ASSERT_TRUE(Failed(vetted.Err));
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls, (Calls{"status Comprobando el inventario anterior...", "repaint",
+                               "status No se pudo leer el inventario. Selecciona otro archivo y "
+                               "vuelve a intentarlo. No se ha generado ningún informe.",
+                               errorBox("Captura anterior no válida", vetted.Err.Message)}));
+}
+
+TEST_F(FlowsTest, AuditOfAFolderThatIsNoConfigurationShowsTheScanError) {
+  const auto scanned = Scan(config.root());
+  ASSERT_TRUE(Failed(scanned.Err));
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls,
+            (Calls{"status " + std::string(kAuditScanStatus), "repaint",
+                   "status No se pudo analizar la configuración. Comprueba la carpeta y vuelve a "
+                   "intentarlo.",
+                   errorBox("Auditoría no realizada", scanned.Err.Message)}));
+}
+
+TEST_F(FlowsTest, AuditRefusesAnOlderVersionBeforeAskingForAPath) {
+  installation(config, "2026.10.4", kUuid);
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls,
+            (Calls{"status " + std::string(kAuditScanStatus), "repaint",
+                   "status La carpeta corresponde a una versión anterior. Comprueba la selección.",
+                   errorBox("Versión anterior detectada",
+                            "La carpeta indica Home Assistant 2026.10.4. Marketplace se incluye "
+                            "desde 2026.11. Comprueba que seleccionaste la instalación "
+                            "correcta.")}));
+}
+
+TEST_F(FlowsTest, AuditRefusesInventoriesOfDifferentInstallations) {
+  installation(config, "2026.10.4", kOtherUuid);
+  const std::string captured = captureNow();
+  config.put(".HA_VERSION", "2026.11.0");
+  config.put(".storage/core.uuid", std::string(R"({"data": {"uuid": ")") + kUuid + "\"}}");
+  fake.before = captured;
+  fake.savePath = out.path("report.html");
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls,
+            (Calls{"status Comprobando el inventario anterior...", "repaint",
+                   "status " + std::string(kAuditScanStatus), "repaint",
+                   "status Las capturas no corresponden a la misma instalación. Selecciona otro "
+                   "inventario.",
+                   errorBox("Instalaciones distintas",
+                            "La captura corresponde a otra instancia de Home Assistant. "
+                            "Selecciona el inventario correcto o deja su ruta vacía para una "
+                            "auditoría sin comparación.")}));
+  EXPECT_FALSE(exists(out.path("report.html")));
+}
+
+const char* const kIdentityQuestion =
+    "ask Identidad no verificable | El inventario no permite verificar automáticamente la "
+    "identidad de esta instalación. ¿Has comprobado que pertenece al mismo Home Assistant? La "
+    "comparación se marcará como no verificada.";
+
+TEST_F(FlowsTest, UnverifiableIdentityAnsweredNoCancelsTheComparison) {
+  installation(config, "2026.10.4", "");
+  const std::string captured = captureNow();
+  config.put(".HA_VERSION", "2026.11.0");
+  fake.before = captured;
+  fake.savePath = out.path("report.html");
+  fake.answerYes = false;
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls,
+            (Calls{"status Comprobando el inventario anterior...", "repaint",
+                   "status " + std::string(kAuditScanStatus), "repaint", kIdentityQuestion,
+                   "status Comparación cancelada. Puedes seleccionar otro inventario."}));
+  EXPECT_FALSE(exists(out.path("report.html")));
+}
+
+TEST_F(FlowsTest, UnverifiableIdentityAnsweredYesGivesAnUnverifiedComparison) {
+  installation(config, "2026.10.4", "");
+  const std::string captured = captureNow();
+  config.put(".HA_VERSION", "2026.11.0");
+  fake.before = captured;
+  fake.answerYes = true;
+  fake.savePath = out.path("report.html");
+  const AuditResult result = auditAfter(fake.ui(), {out.path("report.json")});
+  ASSERT_TRUE(result.Written) << ::testing::PrintToString(fake.calls);
+  ASSERT_GE(fake.calls.size(), 5u);
+  EXPECT_EQ(fake.calls[4], kIdentityQuestion);
+  EXPECT_NE(ReadAll(out.path("report.html")).find("no verificable"), std::string::npos);
+  EXPECT_NE(ReadAll(out.path("report.json")).find("IDENTITY_UNVERIFIED"), std::string::npos);
+}
+
+TEST_F(FlowsTest, MatchingFingerprintsAskNothingAndAreNamedInTheReport) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string captured = captureNow();
+  config.put(".HA_VERSION", "2026.11.0");
+  fake.before = captured;
+  fake.savePath = out.path("report.html");
+  ASSERT_TRUE(auditAfter(fake.ui()).Written) << ::testing::PrintToString(fake.calls);
+  for (const std::string& call : fake.calls) {
+    EXPECT_NE(call.rfind("ask ", 0), 0u) << call;
+  }
+  const std::string page = ReadAll(out.path("report.html"));
+  EXPECT_NE(page.find("huellas coinciden"), std::string::npos);
+  EXPECT_NE(page.find("antes_20261105_102030_000000000.json"), std::string::npos);
+}
+
+TEST_F(FlowsTest, CancelledSaveDialogWritesNothing) {
+  installation(config, "2026.11.0", kUuid);
+  fake.savePath = "";
+  EXPECT_FALSE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kAuditScanStatus), "repaint",
+                               "save Guardar informe en una carpeta local | "
+                               "informe_marketplace_20261105_102030.html | html",
+                               "status Guardado cancelado. No se ha creado ningún informe."}));
+}
+
+TEST_F(FlowsTest, RefusedReportLocationsStopBeforeTheAnalysis) {
+  installation(config, "2026.11.0", kUuid);
+  out.put("taken.html", "old");
+  const std::string inside = config.path("informe.html");
+  const Error insideError = CheckOutputOutsideConfig(inside, config.root());
+  ASSERT_TRUE(Failed(insideError));
+  const std::pair<std::string, std::string> cases[] = {
+      {out.path("taken.html"), "el archivo ya existe; elige otro nombre"},
+      {inside, insideError.Message},
+  };
+  for (const auto& [path, body] : cases) {
+    fake.calls.clear();
+    fake.savePath = path;
+    EXPECT_FALSE(auditAfter(fake.ui()).Written);
+    ASSERT_EQ(fake.calls.size(), 4u) << ::testing::PrintToString(fake.calls);
+    EXPECT_EQ(fake.calls[3], errorBox("Ubicación no permitida", body));
+    EXPECT_EQ(fake.status, kAuditScanStatus);
+  }
+  EXPECT_EQ(ReadAll(out.path("taken.html")), "old");
+  EXPECT_FALSE(exists(inside));
+}
+
+TEST_F(FlowsTest, RefusedJsonLocationStopsBeforeThePageIsWritten) {
+  installation(config, "2026.11.0", kUuid);
+  out.put("taken.json", "old");
+  fake.savePath = out.path("report.html");
+  EXPECT_FALSE(auditAfter(fake.ui(), {out.path("taken.json")}).Written);
+  EXPECT_EQ(fake.calls.back(),
+            errorBox("Ubicación no permitida", "el archivo ya existe; elige otro nombre"));
+  EXPECT_FALSE(exists(out.path("report.html")));
+}
+
+TEST_F(FlowsTest, SuccessfulAuditShowsVerdictCountersAndPathThenOpensThePage) {
+  installation(config, "2026.11.0", kUuid);
+  const std::string path = out.path("report.html");
+  fake.savePath = path;
+  const AuditResult result = auditAfter(fake.ui(), {out.path("report.json")});
+  ASSERT_TRUE(result.Written) << ::testing::PrintToString(fake.calls);
+
+  const Report expected = Analyze(nullptr, Scan(config.root()).Value);
+  const auto count = [&expected](const char* level) {
+    const auto it = expected.Counts.find(level);
+    return it == expected.Counts.end() ? 0 : it->second;
+  };
+  EXPECT_EQ(result.Errors, count("error"));
+  EXPECT_EQ(result.Warnings, count("warning"));
+  EXPECT_EQ(fake.calls,
+            (Calls{"status " + std::string(kAuditScanStatus), "repaint",
+                   "save Guardar informe en una carpeta local | "
+                   "informe_marketplace_20261105_102030.html | html",
+                   "status " + expected.Verdict + "\r\n\r\nErrores detectados por el auditor: " +
+                       std::to_string(count("error")) +
+                       "\r\nAdvertencias: " + std::to_string(count("warning")) +
+                       "\r\nGuías opcionales (no son problemas): " +
+                       std::to_string(expected.ManualChecks.size()) + "\r\n\r\n" + path +
+                       "\r\n\r\nLas guías manuales no significan que estos componentes hayan "
+                       "fallado.",
+                   infoBox("Informe guardado",
+                           "Informe guardado en:\n" + path + "\n\nSe abrirá en el navegador."),
+                   "page " + path}));
+  // The JSON is the same report: its verdict and counters.
+  boost::system::error_code ec;
+  const boost::json::value json = boost::json::parse(ReadAll(out.path("report.json")), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(json.at("verdict").as_string(), expected.Verdict);
+  EXPECT_EQ(json.at("counts").at("error").to_number<std::int64_t>(), count("error"));
+  EXPECT_EQ(json.at("counts").at("warning").to_number<std::int64_t>(), count("warning"));
+  EXPECT_NE(ReadAll(path).find("<html"), std::string::npos);
+}
+
+TEST_F(FlowsTest, PageThatCannotBeOpenedIsNamedInASecondBox) {
+  installation(config, "2026.11.0", kUuid);
+  const std::string path = out.path("report.html");
+  fake.savePath = path;
+  fake.openResult = 31;
+  ASSERT_TRUE(auditAfter(fake.ui()).Written);
+  EXPECT_EQ(fake.calls.back(),
+            infoBox("Informe guardado", "Abre este archivo con el navegador: " + path));
+  EXPECT_EQ(fake.calls[fake.calls.size() - 2], "page " + path);
+  EXPECT_TRUE(exists(path));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export
+
+TEST_F(FlowsTest, ExportWithoutACaptureInThisRunIsRefused) {
+  EXPECT_FALSE(exportSnapshot(fake.ui(), state));
+  EXPECT_EQ(fake.calls, Calls{errorBox("Sin captura", "Primero guarda un inventario.")});
+}
+
+TEST_F(FlowsTest, ExportCopiesTheLastCaptureByteForByte) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string captured = captureNow();
+  fake.calls.clear();
+  EXPECT_TRUE(exportSnapshot(fake.ui(), state));
+  const std::string copy = inApp("copia_inventario_20261105_102030_000000000.json");
+  EXPECT_EQ(fake.calls, Calls{infoBox("Copia guardada", copy)});
+  EXPECT_EQ(ReadAll(copy), ReadAll(captured));
+  EXPECT_FALSE(ReadAll(copy).empty());
+  EXPECT_EQ(fake.status, "previous status");
+
+  // A second export within the same second finds its name taken.
+  fake.calls.clear();
+  EXPECT_FALSE(exportSnapshot(fake.ui(), state));
+  EXPECT_EQ(fake.calls,
+            Calls{errorBox("Ubicación no válida", "el archivo ya existe; elige otro nombre")});
+  EXPECT_EQ(state.lastSavedSnapshot, captured);
+}
+
+TEST_F(FlowsTest, ExportRefusalsNameTheirStep) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string captured = captureNow();
+
+  fake.folder = "";
+  EXPECT_FALSE(exportSnapshot(fake.ui(), state));
+  EXPECT_EQ(fake.calls.back(),
+            errorBox("Carpeta CONFIG", "selecciona o escribe la ruta de la carpeta config"));
+
+  fake.folder = config.root();
+  local.put("QuillmereHub/.auditor-check-not-created", "");
+  EXPECT_FALSE(exportSnapshot(fake.ui(), state));
+  EXPECT_EQ(fake.calls.back(),
+            errorBox("Ubicación no válida", "el archivo ya existe; elige otro nombre"));
+  fs::remove(PathFromUtf8(local.path("QuillmereHub/.auditor-check-not-created")));
+
+  fs::remove(PathFromUtf8(captured));
+  fake.calls.clear();
+  EXPECT_FALSE(exportSnapshot(fake.ui(), state));
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].rfind("msgbox No se pudo leer | ", 0), 0u) << fake.calls[0];
+  EXPECT_FALSE(exists(inApp("copia_inventario_20261105_102030_000000000.json")));
+}
+
+} // namespace
+
+} // namespace corvanto

@@ -1,0 +1,213 @@
+// The report page: its sections, the escaping of every inserted value and its streaming output.
+#include "html/page.h"
+
+#include <gtest/gtest.h>
+
+#include "html/sample_report.h"
+
+namespace corvanto {
+
+namespace {
+
+using report_samples::CountOf;
+using report_samples::HostileReport;
+using report_samples::RenderToString;
+
+// Every text field of a report set to the same hostile marker, so each insertion point shows up.
+Report markerReport(const std::string& m, std::size_t* insertions) {
+  Report r;
+  r.BaselineName = r.BaselineDate = r.BaselineSHA256 = r.BaselineIdentity = m;
+  r.CoreVersion = r.ScanCoverage = r.ToolVersion = r.GeneratedUTC = m;
+  r.Verdict = r.Disclaimer = m;
+  r.Baseline = true;
+  r.Findings = {{m, m, m, m, m}};
+  r.Repositories = {{m, m, m, m, false, false, false}, {m, "", m, m, false, false, false}};
+  r.ManualChecks = {{m, m, m, m, m, {m, m}, m, m}};
+  // header 4, baseline 4, coverage 1, finding 6 (level twice), repositories 2+2, guide 12
+  // (id, name and category twice), footer 1
+  *insertions = 4 + 4 + 1 + 6 + 4 + 12 + 1;
+  return r;
+}
+
+TEST(ReportPage, EveryInsertedValueIsEscaped) {
+  const std::string marker = std::string("<i x='1' y=\"2\">a&b+c") + '\0' + "</i>";
+  const std::string escaped =
+      "&lt;i x=&#39;1&#39; y=&#34;2&#34;&gt;a&amp;b&#43;c\xEF\xBF\xBD&lt;/i&gt;";
+  std::size_t insertions = 0;
+  std::string page = RenderToString(markerReport(marker, &insertions));
+
+  EXPECT_EQ(CountOf(page, "<i x="), 0u);
+  EXPECT_EQ(page.find('\0'), std::string::npos);
+  EXPECT_EQ(CountOf(page, escaped), insertions);
+}
+
+TEST(ReportPage, HasNoScriptsImagesOrExternalResources) {
+  // The hostile report carries a script and an image in its values; none may become markup,
+  // and the fixed page itself loads nothing.
+  std::string page = RenderToString(HostileReport());
+  for (const char* banned : {"<script", "<img", "<link", "<iframe", "<object", "<embed", "src=\"",
+                             "href=\"", "url(", "@import", "javascript:", "://"}) {
+    EXPECT_EQ(page.find(banned), std::string::npos) << banned;
+  }
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+}
+
+TEST(ReportPage, TilesShowSummaryCountsAndGuidesWithAbsentKeysAsZero) {
+  Report r = HostileReport();
+  r.Counts.erase("warning");
+  std::string page = RenderToString(r);
+  auto tile = [](std::int64_t n, const std::string& label) {
+    return "<div class=\"tile\"><b>" + std::to_string(n) + "</b>" + label + "</div>";
+  };
+  std::string tiles =
+      tile(r.Summary["integrations"], "Paquetes con estructura válida") + "\n" +
+      tile(r.Summary["dashboard_folders"], "Carpetas de tarjetas") + "\n" +
+      tile(r.Summary["update_entities"], "Entidades update habilitadas") + "\n" +
+      tile(0, "Interruptores de versión preliminar deshabilitados") + "\n" +
+      tile(r.Summary["resources"], "Referencias locales inspeccionadas") + "\n" +
+      tile(r.Counts["error"], "Errores detectados por el auditor") + "\n" +
+      tile(0, "Advertencias") + "\n" +
+      tile(static_cast<std::int64_t>(r.ManualChecks.size()), "Guías opcionales, no problemas");
+  EXPECT_NE(page.find(tiles), std::string::npos) << page;
+  EXPECT_EQ(page.find("987654"), std::string::npos) << "a summary key the page does not name";
+}
+
+TEST(ReportPage, HeaderAndBaselineLineFollowTheBaselineFlag) {
+  Report r = HostileReport();
+  std::string with = RenderToString(r);
+  EXPECT_NE(with.find("Generado: 2026-11-05T10:20:30Z · Versión de Home Assistant: 2026.11.1 · "
+                      "Inventario previo: sí</p>"),
+            std::string::npos);
+  EXPECT_NE(with.find("<p><b>Inventario anterior:</b> " + r.BaselineName + " · esquema 4 · fecha " +
+                      r.BaselineDate + " · SHA-256 " + r.BaselineSHA256 +
+                      " · identidad: huellas coinciden</p>"),
+            std::string::npos);
+  EXPECT_EQ(with.find("No se ha comparado"), std::string::npos);
+
+  r.BaselineName.clear();
+  EXPECT_NE(RenderToString(r).find("<b>Inventario anterior:</b> no identificado · esquema"),
+            std::string::npos);
+
+  r.Baseline = false;
+  r.CoreVersion.clear();
+  std::string without = RenderToString(r);
+  EXPECT_NE(without.find("Versión de Home Assistant: desconocida · Inventario previo: no</p>"),
+            std::string::npos);
+  EXPECT_NE(without.find("<p>No se ha comparado con un inventario anterior.</p>"),
+            std::string::npos);
+  EXPECT_EQ(without.find("Inventario anterior:"), std::string::npos);
+}
+
+TEST(ReportPage, FindingsKeepOrderLevelClassAndOptionalAction) {
+  Report r = HostileReport();
+  r.ScanCoverage.clear();
+  std::string page = RenderToString(r);
+  EXPECT_NE(page.find("<p class=\"muted\">Alcance del análisis: </p>"), std::string::npos);
+
+  std::size_t last = 0;
+  for (const Finding& f : r.Findings) {
+    std::size_t at = page.find("<div class=\"item " + f.Level + "\">\n<div class=\"tag\">" +
+                               f.Level + " · " + f.Code + "</div>");
+    ASSERT_NE(at, std::string::npos) << f.Code;
+    EXPECT_GT(at, last) << f.Code << " out of order";
+    last = at;
+  }
+  EXPECT_EQ(CountOf(page, "<b>Actuación recomendada:</b> "), 3u); // one finding has no action
+  EXPECT_NE(page.find("<b>Actuación recomendada:</b> Reinstala la tarjeta</p>"), std::string::npos);
+
+  r.Findings.clear();
+  std::string empty = RenderToString(r);
+  EXPECT_EQ(empty.find("class=\"item error"), std::string::npos);
+  EXPECT_EQ(empty.find("class=\"item info"), std::string::npos);
+}
+
+TEST(ReportPage, RepositoryRowsNameStateAndOrigin) {
+  Report r = HostileReport();
+  std::string page = RenderToString(r);
+  EXPECT_NE(page.find("<tr><td>dueño/luces &amp; sombras</td><td>Estado no verificado</td>"
+                      "<td>hacs.repositories</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>ID 202 (nombre sin verificar)</td><td>Posible retirada (registro "
+                      "persistente; comprobar en HA) · archivado según metadatos locales</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>otro/tema</td><td>Estado no verificado · archivado según "
+                      "metadatos locales</td><td>repairs</td></tr>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("No se ha podido confirmar"), std::string::npos);
+
+  r.Repositories.clear();
+  std::string none = RenderToString(r);
+  EXPECT_EQ(none.find("<table"), std::string::npos);
+  EXPECT_NE(none.find("<p class=\"muted\">No se ha podido confirmar desde los archivos ningún "
+                      "repositorio individual instalado o retirado."),
+            std::string::npos);
+}
+
+TEST(ReportPage, GuidesAreClosedWithTheirStepsAndSelector) {
+  Report r = HostileReport();
+  std::string page = RenderToString(r);
+  EXPECT_EQ(page.find(" open"), std::string::npos);
+  EXPECT_EQ(CountOf(page, "<details"), r.ManualChecks.size() + 1);
+  EXPECT_EQ(CountOf(page, "<details class=\"item manual\">"), r.ManualChecks.size());
+  EXPECT_EQ(CountOf(page, "<li>"), 2u + 3u + 4u);
+  EXPECT_NE(page.find("<summary><b>Tarjeta / recurso</b> · mi &#34;tarjeta&#34; "
+                      "&#39;especial&#39;</summary>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<label for=\"check_m2\">Resultado de tu comprobación</label>\n"
+                      "<select id=\"check_m2\" data-name=\"mi &#34;tarjeta&#34; "
+                      "&#39;especial&#39;\" data-category=\"Tarjeta / recurso\">\n"
+                      "<option value=\"pendiente\" selected>Pendiente</option>\n"
+                      "<option value=\"funciona\">Funciona</option>\n"
+                      "<option value=\"falla\">No funciona</option>\n"
+                      "<option value=\"no_aplica\">No se aplica</option>\n</select>"),
+            std::string::npos);
+  for (const ManualCheck& g : r.ManualChecks)
+    EXPECT_EQ(CountOf(page, "id=\"check_" + g.ID + "\""), 1u) << g.ID;
+}
+
+TEST(ReportPage, FooterHoldsTheDisclaimerThenTheFixedNotice) {
+  Report r = HostileReport();
+  std::string page = RenderToString(r);
+  EXPECT_NE(page.find("<footer>Resultado orientativo. Los informes pueden contener nombres"),
+            std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
+TEST(ReportPage, LargePageLeavesInBoundedChunks) {
+  Report r = HostileReport();
+  Finding f = r.Findings[0];
+  f.Detail = std::string(1000, 'd');
+  r.Findings.assign(3000, f);
+  std::size_t total = 0, largest = 0, chunks = 0;
+  PageWriter w([&](std::string_view chunk) {
+    total += chunk.size();
+    largest = std::max(largest, chunk.size());
+    ++chunks;
+    return Error{};
+  });
+  writePage(w, r);
+  ASSERT_FALSE(Failed(w.finish()));
+  EXPECT_GT(total, 3000u * 1000u);
+  EXPECT_GT(chunks, 10u);
+  EXPECT_LT(largest, 64u * 1024u);
+  EXPECT_EQ(total, RenderToString(r).size());
+}
+
+TEST(ReportPage, FirstSinkFailureStopsOutputAndIsReturned) {
+  Report r = HostileReport();
+  r.Findings.assign(2000, r.Findings[0]);
+  int calls = 0;
+  PageWriter w([&](std::string_view) {
+    ++calls;
+    return calls == 2 ? MakeError(ErrKind::System, "disco lleno") : Error{};
+  });
+  writePage(w, r);
+  Error err = w.finish();
+  EXPECT_EQ(err.Kind, ErrKind::System);
+  EXPECT_EQ(err.Message, "disco lleno");
+  EXPECT_EQ(calls, 2);
+}
+
+} // namespace
+
+} // namespace corvanto

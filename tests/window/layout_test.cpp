@@ -1,0 +1,89 @@
+// The main window's scale, placement and control table, and the file dialogs' filter text.
+#include "window/dialog_text.h"
+#include "window/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace corvanto {
+
+TEST(WindowPlacement, LaptopScreenGivesTheCentredScaledWindow) {
+  const WindowPlacement p = computeWindowPlacement(1366, 768);
+  EXPECT_NEAR(p.Scale, 688.0 / 650.0, 1e-12);
+  EXPECT_EQ(p.Width, 994);
+  EXPECT_EQ(p.Height, 688);
+  EXPECT_EQ(p.X, 186);
+  EXPECT_EQ(p.Y, 40);
+}
+
+TEST(WindowPlacement, ScaleStaysBetweenItsBounds) {
+  struct Case {
+    int w, h;
+    double scale;
+  };
+  const Case cases[] = {
+      {3840, 2160, 1.25}, // large screen: never above 1.25
+      {800, 600, 0.8},    // small screen: never below 0.8
+      {0, 0, 1.25},       // unknown size does not lower it
+      {-5, 0, 1.25},      {1920, 0, 1.25},
+      {980, 2000, 1.0}, // the width alone decides: (980 - 40) / 940
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(computeUiScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(WindowPlacement, WindowLargerThanTheScreenStartsAtTheCorner) {
+  const WindowPlacement p = computeWindowPlacement(640, 480);
+  EXPECT_EQ(p.Width, 752); // trunc(940 * 0.8)
+  EXPECT_EQ(p.Height, 520);
+  EXPECT_EQ(p.X, 0);
+  EXPECT_EQ(p.Y, 0);
+}
+
+TEST(WindowPlacement, ScaledUnitsAreTruncatedTowardsZero) {
+  EXPECT_EQ(scaleUnits(16, 1.0584615384615386), 16);
+  EXPECT_EQ(scaleUnits(-16, 1.25), -20);
+  EXPECT_EQ(scaleUnits(415, 0.8), 332);
+  EXPECT_EQ(scaleUnits(763, 1.0584615384615386), 807);
+}
+
+TEST(WindowControls, GroupsAndIdsMatchTheScreens) {
+  int intro = 0, work = 0, always = 0;
+  std::set<int> commandIds;
+  for (const ControlSpec& c : kControls) {
+    intro += c.Group == ControlGroup::Intro;
+    work += c.Group == ControlGroup::Work;
+    always += c.Group == ControlGroup::Always;
+    if (c.Id != 0) {
+      EXPECT_TRUE(commandIds.insert(c.Id).second) << "id " << c.Id << " used twice";
+    }
+  }
+  EXPECT_EQ(intro, 4);
+  EXPECT_EQ(work, 12);
+  EXPECT_EQ(always, 2);
+  EXPECT_EQ(commandIds, (std::set<int>{101, 102, 103, 105, 106, 107, 108, 109, 301, 302, 303}));
+}
+
+TEST(WindowControls, EveryControlFitsTheLayoutAtEveryScale) {
+  for (const double scale : {0.8, 688.0 / 650.0, 1.25}) {
+    const int width = scaleUnits(kWindowUnitsWide, scale);
+    const int height = scaleUnits(kWindowUnitsHigh, scale);
+    for (const ControlSpec& c : kControls) {
+      EXPECT_LE(scaleUnits(c.X, scale) + scaleUnits(c.Width, scale), width) << c.Text;
+      EXPECT_LE(scaleUnits(c.Y, scale) + scaleUnits(c.Height, scale), height) << c.Text;
+    }
+  }
+}
+
+TEST(FileDialogFilter, ListsTheExtensionFirstAndAllFilesSecond) {
+  const std::wstring json = fileDialogFilter("json");
+  const std::wstring want = std::wstring(L"Archivos JSON (*.json)") + L'\0' + L"*.json" + L'\0' +
+                            L"Todos los archivos (*.*)" + L'\0' + L"*.*" + L'\0' + L'\0';
+  EXPECT_EQ(json, want);
+  const std::wstring html = fileDialogFilter("html");
+  EXPECT_EQ(html.substr(0, html.find(L'\0')), L"Archivos HTML (*.html)");
+}
+
+} // namespace corvanto

@@ -1,0 +1,183 @@
+// A test-only run of the window: the buttons are pressed through WM_COMMAND, every box and dialog
+// is answered from a script and recorded, and what each screen showed goes to a JSON file.
+#include "windows/window_selftest.h"
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/file_io.h"
+#include "base/json_writer.h"
+#include "base/utf8.h"
+#include "flows/flows.h"
+#include "window/layout.h"
+#include "window/primitives.h"
+
+namespace corvanto {
+
+namespace {
+
+// What the shell answers in a prefix or desktop with no program for the page ("no association"),
+// so the flow's "open it yourself" message is exercised.
+constexpr std::uintptr_t kNoAssociation = 31;
+
+struct Call {
+  std::string Kind; // msgbox, askYesNo, fileDialog, browseFolder, openPage
+  std::string Title;
+  std::string Text;
+  std::int64_t Icon = 0;
+  std::string Answer;
+};
+
+// The calls of the running step; the script moves them into the step's record.
+std::vector<Call>& pendingCalls() {
+  static std::vector<Call> calls;
+  return calls;
+}
+
+void record(Call call) {
+  pendingCalls().push_back(std::move(call));
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') return folder + "\\" + name;
+  return folder + name;
+}
+
+} // namespace
+
+std::optional<SelftestOptions> selftestOptionsFromCommandLine() {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr) return std::nullopt;
+  std::optional<SelftestOptions> options;
+  if (argc == 5 && std::wstring_view(argv[1]) == L"--selftest")
+    options = SelftestOptions{Utf8FromWide(argv[2]), Utf8FromWide(argv[3]), Utf8FromWide(argv[4])};
+  LocalFree(argv);
+  return options;
+}
+
+void installSelftestUi(WindowState& state, const SelftestOptions& options) {
+  state.ui.msgbox = [](const std::string& title, const std::string& text, int icon) {
+    record({"msgbox", title, text, icon, ""});
+  };
+  // Yes, so a comparison whose identity cannot be verified goes on.
+  state.ui.askYesNo = [](const std::string& title, const std::string& text) {
+    record({"askYesNo", title, text, 0, "yes"});
+    return true;
+  };
+  // The open dialog picks the inventory of the last capture; the save dialog puts the suggested
+  // name in the report folder.
+  state.ui.fileDialog = [&state, options](bool save, const std::string& title,
+                                          const std::string& filename, const std::string& ext) {
+    const std::string answer =
+        save ? WithDefaultExtension(joinPath(options.ReportFolder, filename), ext)
+             : state.flow.lastSavedSnapshot;
+    record({"fileDialog", title, filename + "|" + ext + (save ? "|save" : "|open"), 0, answer});
+    return answer;
+  };
+  state.ui.openPage = [](const std::string& path) {
+    record({"openPage", "", path, 0, "31"});
+    return kNoAssociation;
+  };
+  state.browseFolder = [options] {
+    record({"browseFolder", "", "", 0, options.ConfigFolder});
+    return options.ConfigFolder;
+  };
+}
+
+void runSelftest(WindowState& state, const SelftestOptions& options) {
+  RECT client{};
+  GetClientRect(state.mainWnd, &client);
+  RECT frame{};
+  GetWindowRect(state.mainWnd, &frame);
+
+  JsonWriter w;
+  w.beginObject();
+  w.key("window");
+  w.beginObject();
+  w.key("x");
+  w.integer(frame.left);
+  w.key("y");
+  w.integer(frame.top);
+  w.key("width");
+  w.integer(frame.right - frame.left);
+  w.key("height");
+  w.integer(frame.bottom - frame.top);
+  w.key("clientWidth");
+  w.integer(client.right);
+  w.key("clientHeight");
+  w.integer(client.bottom);
+  w.endObject();
+
+  w.key("steps");
+  w.beginArray();
+  // Presses `command` (0: none) and records the calls it made and every control afterwards.
+  const auto step = [&](const char* name, int command) {
+    pendingCalls().clear();
+    if (command != 0) SendMessageW(state.mainWnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    w.beginObject();
+    w.key("name");
+    w.string(name);
+    w.key("calls");
+    w.beginArray();
+    for (const Call& c : pendingCalls()) {
+      w.beginObject();
+      w.key("kind");
+      w.string(c.Kind);
+      w.key("title");
+      w.string(c.Title);
+      w.key("text");
+      w.string(c.Text);
+      w.key("icon");
+      w.integer(c.Icon);
+      w.key("answer");
+      w.string(c.Answer);
+      w.endObject();
+    }
+    w.endArray();
+    w.key("controls");
+    w.beginArray();
+    for (std::size_t i = 0; i < state.controls.size(); ++i) {
+      const HWND h = state.controls[i];
+      RECT r{};
+      GetWindowRect(h, &r);
+      MapWindowPoints(HWND_DESKTOP, state.mainWnd, reinterpret_cast<POINT*>(&r), 2);
+      const bool inside = h != nullptr && r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                          r.bottom <= client.bottom;
+      w.beginObject();
+      w.key("id");
+      w.integer(kControls[i].Id);
+      w.key("text");
+      w.string(getText(h));
+      w.key("visible");
+      w.boolean(IsWindowVisible(h) != FALSE);
+      w.key("inside");
+      w.boolean(inside);
+      w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+  };
+
+  step("start", 0);
+  step("answerNo", kCmdAnswerNo);
+  step("browse", kCmdBrowse);
+  step("capture", kCmdGo);
+  step("export", kCmdExport);
+  step("changeAnswer", kCmdChangeAnswer);
+  step("answerYes", kCmdAnswerYes);
+  step("help", kCmdHelp);
+  step("import", kCmdImport);
+  step("audit", kCmdGo);
+  w.endArray();
+  w.endObject();
+
+  // A failed write leaves no result file, which the test reports.
+  (void)CreateNewFile(options.ResultPath, w.finish());
+  SendMessageW(state.mainWnd, WM_CLOSE, 0, 0);
+}
+
+} // namespace corvanto
