@@ -117,19 +117,20 @@ countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t p
   return counter.signals();
 }
 
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
-  auto opened = OpenRegularFile(joinBelow(root, "home-assistant.log"));
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root, const ConfigSource& source) {
+  // A named variable, not a structured binding: the lambda below captures it, which clang
+  // accepts only from version 16 on.
+  auto opened = source.Open(joinBelow(root, "home-assistant.log"));
   if (Failed(opened.Err)) return {};
   auto& file = opened.Value;
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr)) return {};
+  const std::uint64_t size = file.Size;
   if (size > kMaxLogTailBytes) {
     // A failure to move is ignored: reading then starts at the beginning, under the same bound.
-    (void)file.seek(size - kMaxLogTailBytes);
+    (void)file.Seek(size - kMaxLogTailBytes);
   }
   std::optional<std::vector<RuntimeSignal>> found = countRuntimeSignalsRead(
       [&file](char* dst, std::size_t max) -> std::optional<std::size_t> {
-        auto [got, err] = file.read(dst, max);
+        auto [got, err] = file.Read(dst, max);
         if (Failed(err)) return std::nullopt;
         return got;
       },

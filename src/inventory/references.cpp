@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/dir_walk.h"
-#include "base/file_io.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
@@ -139,19 +138,19 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
 }
 
 // One YAML file met by the walk; it is counted whatever happens to it.
-void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
-  // Only regular files are opened: a link is never followed, a FIFO or device never blocks.
-  if (entry.Kind != EntryKind::File) return;
+void scanYamlFile(const ConfigSource& source, const WalkEntry& entry, ReferenceWalk& walk) {
+  // Regular files are read, reached through a link or not; the opener refuses anything else, so
+  // a FIFO or a device never blocks.
+  if (entry.Kind != EntryKind::File && entry.Kind != EntryKind::Link) return;
   // A named variable, not a structured binding: the lambda below captures it, which clang
   // accepts only from version 16 on.
-  auto opened = OpenRegularFile(entry.Path);
+  auto opened = source.Open(entry.Path);
   if (Failed(opened.Err)) return;
   auto& file = opened.Value;
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr) || size > kMaxYamlFileBytes) return;
+  if (file.Size > kMaxYamlFileBytes) return;
   scanYamlStream(
       [&file](char* dst, std::size_t max) -> std::optional<std::size_t> {
-        auto [got, err] = file.read(dst, max);
+        auto [got, err] = file.Read(dst, max);
         if (Failed(err)) return std::nullopt;
         return got;
       },
@@ -168,11 +167,14 @@ std::vector<CodeReference> yamlFileReferences(const ReadSome& read, const std::s
   return std::move(walk.Out);
 }
 
-ReferenceScan scanReferences(const std::string& root) {
+ReferenceScan scanReferences(const std::string& root, const ConfigSource& source) {
   ReferenceWalk walk;
-  WalkTree(
+  // The folder the user named is walked even when it is itself a link (/config -> /data/config).
+  WalkOptions options;
+  options.EnterStartLink = true;
+  source.Walk(
       root,
-      [&walk](const WalkEntry& entry) {
+      [&walk, &source](const WalkEntry& entry) {
         if (entry.Kind == EntryKind::Directory)
           return isSkippedFolder(entry.Name) ? WalkStep::SkipDir : WalkStep::Continue;
         if (!isYamlName(entry.Name)) return WalkStep::Continue;
@@ -180,10 +182,10 @@ ReferenceScan scanReferences(const std::string& root) {
           walk.LimitReached = true;
           return WalkStep::Stop;
         }
-        scanYamlFile(entry, walk);
+        scanYamlFile(source, entry, walk);
         return WalkStep::Continue;
       },
-      [&walk](const std::string&) { walk.LimitReached = true; });
+      [&walk](const std::string&) { walk.LimitReached = true; }, options);
 
   ReferenceScan result;
   result.Status = std::to_string(walk.Count) + " archivos YAML examinados";
