@@ -10,10 +10,15 @@
 
 namespace corvanto {
 
+bool WriteStdout(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written;
+}
+
 int RunWithoutArguments(const std::string& help) {
   if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Out)) {
     std::fwrite(help.data(), 1, help.size(), stderr);
-    return 2;
+    return kExitUsage;
   }
   CliSession session;
   session.Interactive = true;
@@ -28,7 +33,7 @@ int RunWithoutArguments(const std::string& help) {
                       std::fflush(stdout);
                     }};
   RunTerminalScreens(ui, io);
-  return 0;
+  return kExitDone;
 }
 
 } // namespace corvanto
