@@ -7,6 +7,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_screens.h"
 #include "cli/ui_cli.h"
+#include "cli/wrap.h"
 
 namespace corvanto {
 
@@ -23,15 +24,16 @@ int RunWithoutArguments(const std::string& help) {
   CliSession session;
   session.Interactive = true;
   const Ui ui = MakeCliUi(session);
-  const ScreenIo io{[](const std::string& prompt) {
-                      std::fputs(PrintableText(prompt).c_str(), stdout);
-                      std::fflush(stdout);
-                      return ReadInputLine();
-                    },
-                    [](const std::string& text) {
-                      std::fputs(PrintableText(text).c_str(), stdout);
-                      std::fflush(stdout);
-                    }};
+  const ScreenIo io{
+      [](const std::string& prompt) {
+        std::fputs(WrapToWidth(PrintableText(prompt), TerminalColumns()).c_str(), stdout);
+        std::fflush(stdout);
+        return ReadInputLine();
+      },
+      [](const std::string& text) {
+        std::fputs(WrapToWidth(PrintableText(text), TerminalColumns()).c_str(), stdout);
+        std::fflush(stdout);
+      }};
   RunTerminalScreens(ui, io);
   return kExitDone;
 }

@@ -8,6 +8,7 @@
 #include "base/host.h"
 #include "base/utf8.h"
 #include "cli/shell_quote.h"
+#include "cli/wrap.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 
@@ -20,7 +21,9 @@ constexpr std::size_t kMaxInputLine = 64 * 1024;
 
 // False when the stream refused the text.
 bool writeText(std::FILE* stream, std::string_view text) {
-  const std::string printable = PrintableText(text) + "\n";
+  const bool terminal = IsTerminal(stream == stdout ? StdStream::Out : StdStream::Err);
+  const std::string printable =
+      (terminal ? WrapToWidth(PrintableText(text), TerminalColumns()) : PrintableText(text)) + "\n";
   const bool written =
       std::fwrite(printable.data(), 1, printable.size(), stream) == printable.size();
   return std::fflush(stream) == 0 && written;
@@ -71,7 +74,9 @@ std::string askSavePath(const CliSession& session, const std::string& title,
   return line->empty() ? suggested : *line;
 }
 
-std::string nextStepWords(NextStep step, const std::string& config, const std::string& path) {
+std::string nextStepWords(NextStep step, const std::string& folder, const std::string& path) {
+  // The command must work from any folder the user runs it in.
+  const std::string config = absoluteForOpener(folder);
   switch (step) {
   case NextStep::AfterCapture:
     return "Ya puedes actualizar Home Assistant. Después, audita con esta captura:\r\n  "
