@@ -45,6 +45,11 @@ Result<Snapshot> LoadSnapshot(const std::string& path);
 // read errors), for an inventory of the current state; reading, type and schema errors remain.
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path);
 
+// Whether inventory text would pass LoadSnapshot once saved: the same size bound, parse and
+// checks, so a capture can refuse to report success for a file the audit would later refuse.
+// The error is LoadSnapshot's (ErrKind::TooLarge for the size bound).
+Error CheckSnapshotText(std::string_view text);
+
 // A vetted before-inventory and the SHA-256 of the bytes that were accepted.
 struct VettedInventory {
   Snapshot Inventory;
