@@ -18,7 +18,7 @@ for group in "$@"; do
     # The release files: the ARM cross compiler with Debian's arm64 libcrypto (multiarch), the
     # emulator that runs its program here, the man page, the archives.
     release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64 libgcrypt20-dev:arm64
-                      libgpg-error-dev:arm64 qemu-user-static help2man zip unzip) ;;
+                      libgpg-error-dev:arm64 qemu-user-static help2man man-db zip unzip) ;;
     # The network-share benchmark and its short CI test.
     share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
