@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +16,9 @@
 #include "inventory/snapshot.h"
 
 namespace corvanto {
+
+// Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
+using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
 
 // `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
 std::string joinBelow(const std::string& dir, std::string_view rel);
@@ -80,6 +85,12 @@ struct ReferenceScan {
 // Walks the YAML files of `root` for the constructs the audit asks to review.
 ReferenceScan scanReferences(const std::string& root);
 
+// The references in the lines of one YAML file that `read` delivers (at most 4 MiB, each line
+// with its line feed at most 1 MiB), reported under the name `rel`. `partial` is set when a line
+// did not fit or reading failed; the lines before that count.
+std::vector<CodeReference> yamlFileReferences(const ReadSome& read, const std::string& rel,
+                                              bool& partial);
+
 // The kind of the first pattern a trimmed, non-comment line matches, or empty text.
 std::string_view referenceKind(std::string_view trimmedLine);
 
@@ -109,6 +120,11 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root);
 
 // The signals counted in one piece of log text, in their fixed order.
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text);
+
+// The signals counted in the first `limit` bytes that `read` delivers, taken in windows of at most
+// `pieceBytes` new bytes each (at least 1); nothing when reading fails.
+std::optional<std::vector<RuntimeSignal>>
+countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t pieceBytes);
 
 // ---- Component classification ----
 

@@ -42,9 +42,6 @@ bool isSkippedFolder(std::string_view name) {
          lower == "deps" || lower == "node_modules" || lower == "venv" || lower == "tts";
 }
 
-// Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
-using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
-
 // The state of one walk.
 struct ReferenceWalk {
   int Count = 0;
@@ -145,8 +142,11 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
 void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
   // Only regular files are opened: a link is never followed, a FIFO or device never blocks.
   if (entry.Kind != EntryKind::File) return;
-  auto [file, openErr] = OpenRegularFile(entry.Path);
-  if (Failed(openErr)) return;
+  // A named variable, not a structured binding: the lambda below captures it, which clang
+  // accepts only from version 16 on.
+  auto opened = OpenRegularFile(entry.Path);
+  if (Failed(opened.Err)) return;
+  auto& file = opened.Value;
   const auto [size, sizeErr] = file.size();
   if (Failed(sizeErr) || size > kMaxYamlFileBytes) return;
   scanYamlStream(
@@ -159,6 +159,14 @@ void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
 }
 
 } // namespace
+
+std::vector<CodeReference> yamlFileReferences(const ReadSome& read, const std::string& rel,
+                                              bool& partial) {
+  ReferenceWalk walk;
+  scanYamlStream(read, rel, walk);
+  partial = walk.LimitReached;
+  return std::move(walk.Out);
+}
 
 ReferenceScan scanReferences(const std::string& root) {
   ReferenceWalk walk;
