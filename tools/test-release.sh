@@ -45,7 +45,7 @@ check() { # description command...
   fi
 }
 # The inventory of a folder, without its capture time (the one field that differs between runs).
-inventory() { "$@" | grep -v '"captured_at"'; }
+inventory() { "$@" | grep -v '"captured_utc"'; }
 same() { cmp -s "$1" "$2" || { diff "$1" "$2" | head -n 20; return 1; }; }
 
 sums_match() { (cd dist && sha256sum --quiet -c SHA256SUMS) && [ "$(wc -l <dist/SHA256SUMS)" -eq 4 ]; }
