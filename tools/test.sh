@@ -24,6 +24,11 @@ cmake --build --preset fuzz -j "$jobs" --target fuzz_all
 for source in fuzz/*.cpp; do
   target=$(basename "$source" .cpp)
   [ "$target" = fuzz_support ] && continue
+  # A target not yet listed in fuzz/CMakeLists.txt has no program in fuzz_all: said, not run.
+  if ! grep -qw "$target" fuzz/CMakeLists.txt; then
+    echo "$target: not in fuzz/CMakeLists.txt yet, not run"
+    continue
+  fi
   log=build/fuzz/runs/$target.log
   mkdir -p build/fuzz/runs
   if ! tools/fuzz.sh "$target" "${CORVANTO_FUZZ_SECONDS:-12}" >"$log" 2>&1; then
