@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/path_join.h"
 #include "base/utf8.h"
 
 namespace corvanto {
@@ -45,14 +47,6 @@ std::optional<std::vector<DirEntry>> readEntries(const fs::path& dir) {
   return out;
 }
 
-std::string joinNative(const std::string& dir, std::string_view name) {
-  constexpr char sep = static_cast<char>(fs::path::preferred_separator);
-  std::string p = dir;
-  if (!p.empty() && p.back() != sep && p.back() != '/') p += sep;
-  p.append(name);
-  return p;
-}
-
 // One directory whose entries are being visited.
 struct Frame {
   std::string Path;
@@ -61,15 +55,9 @@ struct Frame {
   std::size_t Next = 0;
 };
 
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Length of a leading Windows volume: "C:" or "\\host\share". Separators are already '\'.
 std::size_t windowsVolumeLength(std::string_view p) {
-  if (p.size() >= 2 && p[1] == ':' &&
-      ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')))
-    return 2;
+  if (p.size() >= 2 && p[1] == ':' && IsAsciiLetter(p[0])) return 2;
   if (p.size() >= 5 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\') {
     const std::size_t hostEnd = p.find('\\', 2);
     if (hostEnd == std::string_view::npos || hostEnd + 1 >= p.size() || p[hostEnd + 1] == '\\')
@@ -109,7 +97,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     }
     DirEntry& entry = top.Entries[top.Next++];
     WalkEntry w;
-    w.Path = joinNative(top.Path, entry.Name);
+    w.Path = JoinPath(top.Path, entry.Name);
     w.Rel = top.Rel.empty() ? entry.Name : top.Rel + "/" + entry.Name;
     w.Kind = entry.Kind;
     w.Name = std::string_view(w.Path).substr(w.Path.size() - entry.Name.size());
@@ -127,12 +115,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
 }
 
 std::string CleanPathText(std::string_view text, bool windows) {
-  while (!text.empty() && isAsciiSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isAsciiSpace(text.back()))
-    text.remove_suffix(1);
-
-  std::string p(text);
+  std::string p(TrimAscii(text));
   const char sep = windows ? '\\' : '/';
   if (windows) std::replace(p.begin(), p.end(), '/', '\\');
 

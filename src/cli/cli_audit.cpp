@@ -1,7 +1,9 @@
 // The `audit` subcommand: the current state of a configuration folder, optionally compared with
 // a before-inventory, written as a new HTML report (and optionally its JSON).
+#include <optional>
 #include <string>
 
+#include "analysis/report.h"
 #include "cli/cli_commands.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
@@ -22,10 +24,11 @@ int RunAudit(const AuditCliOptions& options) {
     return 1;
   }
   // The verdict decides the exit code only when a script asks for it.
-  if (options.FailOn == "error" && result.Errors > 0) {
+  const std::optional<Level> failOn = LevelOfWord(options.FailOn);
+  if (failOn == Level::Error && result.Errors > 0) {
     return 1;
   }
-  if (options.FailOn == "warning" && result.Errors + result.Warnings > 0) {
+  if (failOn == Level::Warning && result.Errors + result.Warnings > 0) {
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 // application folder.
 #include <string>
 
+#include "base/path_join.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "inventory/inventory.h"
@@ -42,8 +43,7 @@ bool captureBefore(const Ui& ui, FlowState& state) {
     return false;
   }
 
-  const std::string dest =
-      flows_internal::joinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
+  const std::string dest = JoinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(dest, root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     return false;

@@ -12,6 +12,7 @@
 #include <boost/json/value.hpp>
 
 #include "inventory/snapshot.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -54,9 +55,6 @@ std::optional<Repository> normalizedRepoMap(const boost::json::object& m,
 void scanRepositoryObjects(const boost::json::value& v, const std::string& origin,
                            std::vector<Repository>& out, int depth);
 
-// Whether a repair issue of the store names the repository, by full name or by removed id.
-bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs);
-
 // The repositories of the store files in root/.storage that are installed or named by a repair,
 // merged and sorted by full name.
 std::vector<Repository> scanRepositories(const std::string& root,
@@ -67,10 +65,6 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
                                           const std::vector<Repair>& repairs);
 
 // ---- YAML references ----
-
-inline constexpr std::string_view kKindNotifyTelegram = "notify.telegram";
-inline constexpr std::string_view kKindLegacyPlatform = "plataforma notify telegram heredada";
-inline constexpr std::string_view kKindHacsTemplate = "plantilla integration_entities('hacs')";
 
 struct ReferenceScan {
   std::vector<CodeReference> References;
@@ -111,12 +105,6 @@ std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root);
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text);
 
 // ---- Component classification ----
-
-inline constexpr std::string_view kClassLeftover = "residuo_o_deshabilitado";
-inline constexpr std::string_view kClassValid = "integracion_estructura_valida";
-inline constexpr std::string_view kClassIncompleteConfigured = "incompleto_con_entrada_configurada";
-inline constexpr std::string_view kClassNeedsReview = "requiere_revision";
-inline constexpr std::string_view kClassUnidentified = "carpeta_no_identificada_como_integracion";
 
 // The classification word of one custom_components folder.
 std::string classifyComponent(const std::string& name, const Snapshot& s, const Component& c);

@@ -131,7 +131,7 @@ JSInspection readJSInspection(const std::string& path) {
 void inspectResources(const std::string& root, Snapshot& s) {
   Inspector in;
   for (Resource& r : s.Resources) {
-    if (!r.Exists || !lowerAscii(r.Path).ends_with(".js")) continue;
+    if (!r.Exists || !LowerAscii(r.Path).ends_with(".js")) continue;
     const std::string path = resourceFile(root, r);
     JSInspection found;
     // The path was checked piece by piece when the resource was accepted; a link on the way

@@ -10,8 +10,10 @@
 
 #include <boost/json/value.hpp>
 
+#include "base/ascii.h"
 #include "base/dir_walk.h"
 #include "base/file_io.h"
+#include "base/path_join.h"
 #include "base/sha256.h"
 #include "base/time_stamp.h"
 #include "inventory/extended.h"
@@ -34,38 +36,6 @@ constexpr std::size_t kMaxScriptsPerCard = 500;
 
 constexpr std::string_view kNotAvailable = "No disponible: .storage/";
 
-std::string join(const std::string& dir, std::string_view name) {
-  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
-  std::string p = dir;
-  if (!p.empty() && p.back() != sep && p.back() != '/') p += sep;
-  p.append(name);
-  return p;
-}
-
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimAscii(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool endsWithIgnoringCase(std::string_view s, std::string_view lowerSuffix) {
-  if (s.size() < lowerSuffix.size()) return false;
-  const std::string_view tail = s.substr(s.size() - lowerSuffix.size());
-  return std::equal(tail.begin(), tail.end(), lowerSuffix.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
 const boost::json::value* member(const boost::json::object& o, std::string_view key) {
   return o.if_contains(key);
 }
@@ -78,7 +48,7 @@ std::string strOf(const boost::json::object& o, std::string_view key) {
 // Reads one storage file for the running scan, recording its presence and any read error.
 std::optional<boost::json::value> readStorageFile(const std::string& root, const std::string& name,
                                                   Snapshot& s) {
-  const std::string path = join(join(root, ".storage"), name);
+  const std::string path = JoinPath(JoinPath(root, ".storage"), name);
   const bool present = fileExists(path);
   s.StorageFiles[name] = present;
   if (!present) return std::nullopt;
@@ -91,31 +61,32 @@ std::optional<boost::json::value> readStorageFile(const std::string& root, const
 }
 
 void readVersion(const std::string& root, Snapshot& s) {
-  const Result<std::string> r = ReadFileBounded(join(root, ".HA_VERSION"), kMaxVersionFileBytes);
+  const Result<std::string> r =
+      ReadFileBounded(JoinPath(root, ".HA_VERSION"), kMaxVersionFileBytes);
   if (Failed(r.Err)) return;
-  s.CoreVersion = clip(std::string(trimAscii(r.Value)), kMaxVersionBytes);
+  s.CoreVersion = clip(std::string(TrimAscii(r.Value)), kMaxVersionBytes);
 }
 
 void readInstanceHash(const std::string& root, Snapshot& s) {
-  const Result<boost::json::value> r = readObj(join(join(root, ".storage"), "core.uuid"));
+  const Result<boost::json::value> r = readObj(JoinPath(JoinPath(root, ".storage"), "core.uuid"));
   if (Failed(r.Err)) return;
   const std::string uuid = strOf(dataMap(r.Value), "uuid");
   if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
 }
 
 void scanComponents(const std::string& root, Snapshot& s) {
-  const std::string base = join(root, "custom_components");
+  const std::string base = JoinPath(root, "custom_components");
   const std::optional<std::vector<DirEntry>> list = ListDir(base);
   if (!list) return;
   for (const DirEntry& e : *list) {
     if (e.Kind != EntryKind::Directory || e.Name.starts_with('.') || e.Name == "__pycache__")
       continue;
-    const std::string dir = join(base, e.Name);
+    const std::string dir = JoinPath(base, e.Name);
     Component c;
-    c.Manifest = fileExists(join(dir, "manifest.json"));
-    c.Init = fileExists(join(dir, "__init__.py"));
+    c.Manifest = fileExists(JoinPath(dir, "manifest.json"));
+    c.Init = fileExists(JoinPath(dir, "__init__.py"));
     if (c.Manifest) {
-      const Result<boost::json::value> m = readObj(join(dir, "manifest.json"));
+      const Result<boost::json::value> m = readObj(JoinPath(dir, "manifest.json"));
       if (Failed(m.Err)) {
         c.Error = "manifest.json no legible";
       } else if (!m.Value.is_object()) {
@@ -130,16 +101,16 @@ void scanComponents(const std::string& root, Snapshot& s) {
 }
 
 void scanPlugins(const std::string& root, Snapshot& s) {
-  const std::string base = join(join(root, "www"), "community");
+  const std::string base = JoinPath(JoinPath(root, "www"), "community");
   const std::optional<std::vector<DirEntry>> list = ListDir(base);
   if (!list) return;
   for (const DirEntry& e : *list) {
     if (e.Kind != EntryKind::Directory || e.Name.starts_with('.')) continue;
     std::vector<std::string> scripts;
     // The walk runs to its end so that the files kept are the first met in walk order.
-    WalkTree(join(base, e.Name), [&](const WalkEntry& w) {
+    WalkTree(JoinPath(base, e.Name), [&](const WalkEntry& w) {
       if (w.Kind != EntryKind::Directory && scripts.size() < kMaxScriptsPerCard &&
-          endsWithIgnoringCase(w.Name, ".js"))
+          EndsWithFoldAscii(w.Name, ".js"))
         scripts.push_back(w.Rel);
       return WalkStep::Continue;
     });
@@ -149,8 +120,8 @@ void scanPlugins(const std::string& root, Snapshot& s) {
 }
 
 void scanThemes(const std::string& root, Snapshot& s) {
-  WalkTree(join(root, "themes"), [&](const WalkEntry& w) {
-    if (w.Kind != EntryKind::Directory && (endsWith(w.Name, ".yaml") || endsWith(w.Name, ".yml")))
+  WalkTree(JoinPath(root, "themes"), [&](const WalkEntry& w) {
+    if (w.Kind != EntryKind::Directory && (w.Name.ends_with(".yaml") || w.Name.ends_with(".yml")))
       s.Themes.push_back(w.Rel);
     return WalkStep::Continue;
   });
@@ -158,10 +129,10 @@ void scanThemes(const std::string& root, Snapshot& s) {
 }
 
 void scanTemplates(const std::string& root, Snapshot& s) {
-  const std::optional<std::vector<DirEntry>> list = ListDir(join(root, "custom_templates"));
+  const std::optional<std::vector<DirEntry>> list = ListDir(JoinPath(root, "custom_templates"));
   if (!list) return;
   for (const DirEntry& e : *list)
-    if (e.Kind != EntryKind::Directory && endsWith(e.Name, ".jinja")) s.Templates.push_back(e.Name);
+    if (e.Kind != EntryKind::Directory && e.Name.ends_with(".jinja")) s.Templates.push_back(e.Name);
   std::sort(s.Templates.begin(), s.Templates.end());
 }
 
@@ -213,10 +184,10 @@ void readRepairs(const std::string& root, Snapshot& s) {
 }
 
 void recordStorePresence(const std::string& root, Snapshot& s) {
-  const std::string storage = join(root, ".storage");
+  const std::string storage = JoinPath(root, ".storage");
   for (const char* name :
        {"hacs.repositories", "hacs.data", "marketplace.repositories", "marketplace.data"})
-    s.StorageFiles[name] = fileExists(join(storage, name));
+    s.StorageFiles[name] = fileExists(JoinPath(storage, name));
 }
 
 void countLegacyScripts(const std::string& root, Snapshot& s) {
@@ -225,9 +196,9 @@ void countLegacyScripts(const std::string& root, Snapshot& s) {
     std::string Path;
   };
   const Folder folders[] = {
-      {"appdaemon/apps", join(join(root, "appdaemon"), "apps")},
-      {"apps", join(root, "apps")},
-      {"python_scripts", join(root, "python_scripts")},
+      {"appdaemon/apps", JoinPath(JoinPath(root, "appdaemon"), "apps")},
+      {"apps", JoinPath(root, "apps")},
+      {"python_scripts", JoinPath(root, "python_scripts")},
   };
   for (const Folder& f : folders)
     if (dirExists(f.Path)) s.Legacy[f.Key] = countPython(f.Path);
@@ -246,7 +217,7 @@ std::string fingerprint(const std::string& id) {
 std::int64_t countPython(const std::string& dir) {
   std::int64_t n = 0;
   WalkTree(dir, [&](const WalkEntry& w) {
-    if (w.Kind != EntryKind::Directory && endsWithIgnoringCase(w.Name, ".py")) ++n;
+    if (w.Kind != EntryKind::Directory && EndsWithFoldAscii(w.Name, ".py")) ++n;
     return WalkStep::Continue;
   });
   return n;
@@ -262,14 +233,14 @@ Result<Snapshot> Scan(const std::string& rootText, const ScanProgress& progress)
   report(progress, "leyendo la versión");
   readVersion(root, s);
 
-  s.StorageVisible = dirExists(join(root, ".storage"));
+  s.StorageVisible = dirExists(JoinPath(root, ".storage"));
   if (s.StorageVisible) {
-    const std::string storage = join(root, ".storage");
+    const std::string storage = JoinPath(root, ".storage");
     for (const char* name : {"core.config_entries", "core.entity_registry", "lovelace_resources"})
-      if (!fileExists(join(storage, name)))
+      if (!fileExists(JoinPath(storage, name)))
         s.ReadErrors.push_back(std::string(kNotAvailable) + name);
   }
-  if (!s.StorageVisible && !fileExists(join(root, "configuration.yaml")))
+  if (!s.StorageVisible && !fileExists(JoinPath(root, "configuration.yaml")))
     return {
         {},
         MakeError(ErrKind::Refused,
