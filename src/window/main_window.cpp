@@ -193,7 +193,7 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
                        .BeforeEdit = s.beforeEdit,
                        .StatusEdit = s.statusEdit,
                        .ExportButton = s.exportButton});
-  s.browseFolder = [h = s.mainWnd] { return ::browseFolder(h); };
+  s.browseFolder = [h = s.mainWnd] { return corvanto::browseFolder(h); };
   if (hooks.Installed) hooks.Installed(s);
 
   showFlow(s, Screen::Question);

@@ -9,8 +9,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace corvanto {
 #endif
+
+namespace corvanto {
 
 namespace {
 
