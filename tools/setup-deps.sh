@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
 # Usage: tools/setup-deps.sh GROUP...
-#   (groups: native, windows, browser, bench, backups, release, share)
+#   (groups: native, windows, browser, bench, backups, release, share, fuzz)
 set -euo pipefail
 
 packages=()
@@ -15,12 +15,16 @@ for group in "$@"; do
     backups) packages+=(python3 python3-cryptography python3-nacl) ;;
     browser) packages+=(chromium) ;;
     bench) packages+=(ripgrep hyperfine python3 coreutils findutils time) ;;
-    # The release files: the ARM cross compiler with Debian's arm64 libcrypto (multiarch), the
-    # emulator that runs its program here, the man page, the archives.
-    release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64 libgcrypt20-dev:arm64
-                      libgpg-error-dev:arm64 qemu-user-static help2man zip unzip) ;;
+    # The release files: the ARM cross compiler with Debian's arm64 libcrypto and zlib (multiarch),
+    # the emulator that runs its program here, the man page, the archives. libgcrypt's and
+    # libgpg-error's -dev packages cannot sit beside their native versions: never list them here.
+    release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64
+                      qemu-user-static help2man man-db zip unzip) ;;
     # The network-share benchmark and its short CI test.
     share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
+    # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native
+    # group); the older clang checks that the sources still compile there.
+    fuzz) packages+=(clang-16 libclang-rt-16-dev clang-14) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

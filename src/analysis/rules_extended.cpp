@@ -66,24 +66,36 @@ void rulePriorComponents(const Snapshot& after, const Snapshot& before, std::vec
   }
 }
 
+// Among current ids sharing a fingerprint (ascending), the first in the same domain as the
+// missing one ("update" of "update.x"), else the first: an update entity is never matched with
+// a switch while an update entity shares its fingerprint.
+static std::string sameDomainFirst(const std::vector<std::string>& ids, const std::string& missing) {
+  const std::string domain = missing.substr(0, missing.find('.') + 1);
+  for (const std::string& id : ids) {
+    if (!domain.empty() && id.compare(0, domain.size(), domain) == 0) return id;
+  }
+  return ids.empty() ? std::string() : ids.front();
+}
+
 void ruleEntityMigration(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out) {
-  // When several current entities share a fingerprint, the first id in ascending order is kept.
-  std::map<std::string, std::string> byFingerprint;
+  // Current ids per fingerprint, in ascending order.
+  std::map<std::string, std::vector<std::string>> byFingerprint;
   for (const auto& [id, e] : after.Entities) {
-    if (!e.UniqueFingerprint.empty()) byFingerprint.emplace(e.UniqueFingerprint, id);
+    if (!e.UniqueFingerprint.empty()) byFingerprint[e.UniqueFingerprint].push_back(id);
   }
   // Before-entities are visited in ascending id order, so the report is reproducible.
   for (const auto& [id, e] : before.Entities) {
     if (e.Platform != "hacs" && e.Platform != "marketplace") continue;
     if (after.Entities.count(id) != 0) continue;
-    auto match = e.UniqueFingerprint.empty() ? byFingerprint.end() : byFingerprint.find(e.UniqueFingerprint);
+    const auto found = e.UniqueFingerprint.empty() ? byFingerprint.end() : byFingerprint.find(e.UniqueFingerprint);
+    const std::string match = found == byFingerprint.end() ? std::string() : sameDomainFirst(found->second, id);
     if (knownExpectedEntityRemoval(id)) {
       out.push_back({kLevelInfo, "EXPECTED_HACS_ENTITY_REMOVED", "Entidad heredada retirada como parte del cambio: " + id,
                      "Es una entidad general de HACS cuya desaparición es esperable con Marketplace.",
                      "No intentar recuperarla sin comprobar primero que la función equivalente existe."});
-    } else if (match != byFingerprint.end() && !match->second.empty()) {
+    } else if (!match.empty()) {
       out.push_back({kLevelInfo, "ENTITY_RENAMED_MATCH", "Posible cambio de identificador: " + id,
-                     "La huella de identidad coincide con " + match->second + ".",
+                     "La huella de identidad coincide con " + match + ".",
                      "Revisar automatizaciones que utilicen el identificador anterior."});
     } else {
       out.push_back({kLevelWarning, "ENTITY_MIGRATION_UNCERTAIN", "Identificador anterior no localizado: " + id,

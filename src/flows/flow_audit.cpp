@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
+#include "flows/identity.h"
 #include "html/html.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
@@ -72,18 +73,20 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
 
   // Identity is settled before the user is asked for a path.
   if (before) {
-    const std::string& was = before->Vetted.Inventory.InstanceHash;
-    const std::string& now = after.InstanceHash;
-    if (!was.empty() && !now.empty() && was != now) {
+    const Installations identity =
+        CompareInstallations(before->Vetted.Inventory.InstanceHash, after.InstanceHash);
+    if (identity == Installations::Different) {
       ui.setText(UiBox::Status, "Las capturas no corresponden a la misma instalación. Selecciona "
                                 "otro inventario.");
-      ui.msgbox("Instalaciones distintas",
-                "La captura corresponde a otra instancia de Home Assistant. Selecciona el "
-                "inventario correcto o deja su ruta vacía para una auditoría sin comparación.",
+      ui.msgbox(kDifferentInstallationsTitle,
+                std::string(kDifferentInstallationsText) + " " +
+                    (ui.nextStep ? ui.nextStep(NextStep::OtherInventory, root, before->Path)
+                                 : "Selecciona el inventario correcto o deja su ruta vacía para "
+                                   "una auditoría sin comparación."),
                 kIconError);
       return {};
     }
-    if ((was.empty() || now.empty()) &&
+    if (identity == Installations::Unverifiable &&
         !ui.askYesNo("Identidad no verificable",
                      "El inventario no permite verificar automáticamente la identidad de esta "
                      "instalación. ¿Has comprobado que pertenece al mismo Home Assistant? La "
@@ -122,7 +125,10 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
     ui.msgbox("No se pudo guardar el informe", e.Message, kIconError);
     return {};
   }
-  if (!options.JsonPath.empty()) {
+  std::string json;
+  if (options.JsonText) {
+    json = ReportJSON(report);
+  } else if (!options.JsonPath.empty()) {
     if (Error e = writeNewFile(options.JsonPath, ReportJSON(report)); Failed(e)) {
       ui.msgbox("No se pudo guardar el informe", e.Message, kIconError);
       return {};
@@ -130,7 +136,7 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
   }
 
   AuditResult result{true, CountOf(report.Counts, Level::Error),
-                     CountOf(report.Counts, Level::Warning), path};
+                     CountOf(report.Counts, Level::Warning), path, std::move(json)};
   ui.setText(UiBox::Status, report.Verdict + "\r\n\r\nErrores detectados por el auditor: " +
                                 std::to_string(result.Errors) +
                                 "\r\nAdvertencias: " + std::to_string(result.Warnings) +
@@ -138,6 +144,10 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
                                 std::to_string(report.ManualChecks.size()) + "\r\n\r\n" + path +
                                 "\r\n\r\nLas guías manuales no significan que estos componentes "
                                 "hayan fallado.");
+  if (ui.reportSaved) {
+    ui.reportSaved(path);
+    return result;
+  }
   // The page opens only after the user has closed this box.
   ui.msgbox("Informe guardado", "Informe guardado en:\n" + path + "\n\nSe abrirá en el navegador.",
             kIconInformation);

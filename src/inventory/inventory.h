@@ -19,6 +19,12 @@ using ScanProgress = std::function<void(std::string_view stage)>;
 // exist or is not a configuration folder; everything else is recorded in the inventory.
 Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {});
 
+struct ConfigSource;
+// The same scan, reading the configuration through `source` (inventory/config_source.h) instead
+// of the folder on disk; `root` is the root as that source names it.
+Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
+                      const ScanProgress& progress = {});
+
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);
 
@@ -43,6 +49,11 @@ Result<Snapshot> LoadSnapshot(const std::string& path);
 // The same load without the completeness checks (storage visible, essential members present, no
 // read errors), for an inventory of the current state; reading, type and schema errors remain.
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path);
+
+// Whether inventory text would pass LoadSnapshot once saved: the same size bound, parse and
+// checks, so a capture can refuse to report success for a file the audit would later refuse.
+// The error is LoadSnapshot's (ErrKind::TooLarge for the size bound).
+Error CheckSnapshotText(std::string_view text);
 
 // A vetted before-inventory and the SHA-256 of the bytes that were accepted.
 struct VettedInventory {

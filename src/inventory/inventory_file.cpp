@@ -273,10 +273,7 @@ Error SaveSnapshot(const std::string& path, const Snapshot& s) {
 
 // The whole load; without `complete` the completeness checks are left out (a current scan may
 // lack .storage or carry read errors and is still worth analysing).
-static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
-  auto [doc, readErr] = readObj(path);
-  if (Failed(readErr)) return {{}, readErr};
-
+static Result<Snapshot> loadDocument(const json::value& doc, bool complete) {
   Snapshot s;
   const json::value* legacyEntities = nullptr;
   Decoder decoder;
@@ -319,12 +316,26 @@ static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
   return {std::move(s), {}};
 }
 
+static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
+  auto [doc, readErr] = readObj(path);
+  if (Failed(readErr)) return {{}, readErr};
+  return loadDocument(doc, complete);
+}
+
 Result<Snapshot> LoadSnapshot(const std::string& path) {
   return loadSnapshot(path, true);
 }
 
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path) {
   return loadSnapshot(path, false);
+}
+
+Error CheckSnapshotText(std::string_view text) {
+  // The reader's bound, tested the way the reader tests a file's size.
+  if (text.size() > kMaxJsonBytes) return MakeError(ErrKind::TooLarge, "archivo superior a 32 MB");
+  auto [doc, parseErr] = parseJson(text);
+  if (Failed(parseErr)) return parseErr;
+  return loadDocument(doc, true).Err;
 }
 
 } // namespace corvanto
