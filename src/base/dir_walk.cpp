@@ -7,7 +7,9 @@
 #include <set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/folder_repeat.h"
+#include "base/path_join.h"
 
 namespace corvanto {
 

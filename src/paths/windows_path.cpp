@@ -46,7 +46,7 @@ Elements cleanElements(std::string_view rest) {
 // A relative path whose first element reads as a drive ("C:", "C:x") would name a volume once
 // joined: such a path starts with ".\" so that it stays relative and cleans to itself.
 bool looksLikeDrive(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0]);
+  return name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0]);
 }
 
 std::string joined(const std::vector<std::string_view>& names, std::size_t from = 0) {
