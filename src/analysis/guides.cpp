@@ -3,6 +3,8 @@
 #include <set>
 
 #include "analysis/internal.h"
+#include "base/ascii.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -212,8 +214,8 @@ std::vector<ManualCheck> BuildManualChecks(const Snapshot& s, const Snapshot* be
 std::vector<ManualCheck> extendedManualChecks(const Snapshot& s) {
   std::vector<ManualCheck> guides;
   for (const Resource& r : s.Resources) {
-    if (r.ElementNames.empty() && endsWith(asciiLower(r.Path), ".js")) continue;
-    if (asciiLower(r.URL).find("vacuum") != std::string::npos) {
+    if (r.ElementNames.empty() && EndsWithFoldAscii(r.Path, ".js")) continue;
+    if (LowerAscii(r.URL).find("vacuum") != std::string::npos) {
       guides.push_back(vacuumCard(r.URL));
       break;
     }
@@ -222,7 +224,7 @@ std::vector<ManualCheck> extendedManualChecks(const Snapshot& s) {
   std::size_t references = 0;
   std::set<std::string> files;
   for (const CodeReference& ref : s.References) {
-    if (ref.Kind != "notify.telegram") continue;
+    if (ref.Kind != kKindNotifyTelegram) continue;
     ++references;
     files.insert(ref.File);
   }

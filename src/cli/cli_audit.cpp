@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/host.h"
+#include "base/path_join.h"
 #include "base/utf8.h"
 #include "cli/cli_commands.h"
 #include "cli/shell_quote.h"
@@ -28,7 +29,7 @@ int fail(const std::string& message) {
 
 // The application folder as the user would look for it.
 std::string applicationFolder(const Ui& ui) {
-  return flows_internal::joinClean(ui.localAppData(), "QuillmereHub/Corvanto");
+  return JoinClean(ui.localAppData(), "QuillmereHub/Corvanto");
 }
 
 } // namespace
@@ -64,8 +65,8 @@ int RunAudit(const AuditCliOptions& options) {
   // them again before writing.
   std::error_code ec;
   const std::string suggested =
-      flows_internal::joinClean(PathToUtf8(std::filesystem::current_path(ec)),
-                                "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
+      JoinClean(PathToUtf8(std::filesystem::current_path(ec)),
+                "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
   if (flows_internal::isFolder(config)) {
     const std::string report =
         WithDefaultExtension(ReportPathFor(options.Report, suggested), "html");

@@ -1,8 +1,9 @@
 // The three screens of the window as text on a terminal.
 #include "cli/cli_screens.h"
 
+#include "base/ascii.h"
+#include "base/path_join.h"
 #include "flows/flows.h"
-#include "flows/flows_internal.h"
 #include "flows/screen_texts.h"
 #include "flows/screens.h"
 
@@ -30,9 +31,7 @@ std::string helpText(const Ui& ui) {
   const std::string windowsFolder = "LOCALAPPDATA\\QuillmereHub\\Corvanto";
   const std::string root = ui.localAppData();
   if (const std::size_t at = text.find(windowsFolder); at != std::string::npos && !root.empty()) {
-    text.replace(
-        at, windowsFolder.size(),
-        flows_internal::joinClean(flows_internal::joinClean(root, "QuillmereHub"), "Corvanto"));
+    text.replace(at, windowsFolder.size(), JoinClean(JoinClean(root, "QuillmereHub"), "Corvanto"));
   }
   return text;
 }
@@ -88,7 +87,7 @@ void showFlow(Screens& s, Screen next) {
 bool handleWorkChoice(Screens& s, const std::string& choice) {
   if (choice == "1") {
     if (auto path = s.io.readLine(std::string(kFolderPickerTitle) + ":\n> "); path) {
-      if (const std::string text = flows_internal::trimAsciiSpace(*path); !text.empty()) {
+      if (const std::string text = std::string(TrimAscii(*path)); !text.empty()) {
         s.ui.setText(UiBox::Folder, text);
       }
     }
@@ -98,7 +97,7 @@ bool handleWorkChoice(Screens& s, const std::string& choice) {
     if (auto path =
             s.io.readLine(std::string(kImportTitle) + " (Intro: sin cambios; -: vaciar):\n> ");
         path) {
-      if (const std::string text = flows_internal::trimAsciiSpace(*path); !text.empty()) {
+      if (const std::string text = std::string(TrimAscii(*path)); !text.empty()) {
         s.ui.setText(UiBox::Before, text == "-" ? "" : text);
       }
     }
@@ -135,7 +134,7 @@ void RunTerminalScreens(const Ui& ui, const ScreenIo& io) {
     if (!line) {
       return;
     }
-    const std::string choice = flows_internal::trimAsciiSpace(*line);
+    const std::string choice = std::string(TrimAscii(*line));
     if (s.mode == Screen::Question) {
       if (choice == "1") {
         showFlow(s, Screen::Capture);

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/ascii.h"
+
 namespace corvanto {
 
 namespace {
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Optimal string alignment distance: a swap of two neighbours counts as one edit, since it is
 // the commonest typo.
@@ -24,10 +22,10 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     d[0][j] = j;
   for (std::size_t i = 1; i <= n; ++i) {
     for (std::size_t j = 1; j <= m; ++j) {
-      const std::size_t cost = lowerAscii(a[i - 1]) == lowerAscii(b[j - 1]) ? 0 : 1;
+      const std::size_t cost = LowerAsciiChar(a[i - 1]) == LowerAsciiChar(b[j - 1]) ? 0 : 1;
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && lowerAscii(a[i - 1]) == lowerAscii(b[j - 2]) &&
-          lowerAscii(a[i - 2]) == lowerAscii(b[j - 1])) {
+      if (i > 1 && j > 1 && LowerAsciiChar(a[i - 1]) == LowerAsciiChar(b[j - 2]) &&
+          LowerAsciiChar(a[i - 2]) == LowerAsciiChar(b[j - 1])) {
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
       }
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/host.h"
+#include "base/path_join.h"
 #include "base/utf8.h"
 #include "cli/shell_quote.h"
 #include "cli/wrap.h"
@@ -100,7 +101,7 @@ std::string ReportPathFor(const std::string& option, const std::string& suggeste
   }
   // An existing folder receives the suggested name, as a save dialog opened in it would.
   if (flows_internal::isFolder(option)) {
-    return flows_internal::joinClean(option, PathToUtf8(PathFromUtf8(suggested).filename()));
+    return JoinClean(option, PathToUtf8(PathFromUtf8(suggested).filename()));
   }
   return option;
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
+#include "base/ascii.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "flows/identity.h"
@@ -35,8 +36,7 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
 
   // The before-inventory is vetted before the long scan, so a bad file costs nothing.
   std::optional<Baseline> before;
-  if (const std::string prior = flows_internal::trimAsciiSpace(ui.getText(UiBox::Before));
-      !prior.empty()) {
+  if (const std::string prior = std::string(TrimAscii(ui.getText(UiBox::Before))); !prior.empty()) {
     ui.setText(UiBox::Status, "Comprobando el inventario anterior...");
     ui.repaint();
     auto [vetted, vetError] = validateInventoryFile(prior);
@@ -135,11 +135,8 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
     }
   }
 
-  const auto count = [&report](const char* level) {
-    const auto it = report.Counts.find(level);
-    return it == report.Counts.end() ? std::int64_t{0} : it->second;
-  };
-  AuditResult result{true, count("error"), count("warning"), path, std::move(json)};
+  AuditResult result{true, CountOf(report.Counts, Level::Error),
+                     CountOf(report.Counts, Level::Warning), path, std::move(json)};
   ui.setText(UiBox::Status, report.Verdict + "\r\n\r\nErrores detectados por el auditor: " +
                                 std::to_string(result.Errors) +
                                 "\r\nAdvertencias: " + std::to_string(result.Warnings) +

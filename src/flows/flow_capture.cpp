@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/path_join.h"
 #include "base/utf8.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
@@ -116,8 +117,7 @@ bool captureBefore(const Ui& ui, FlowState& state) {
     return false;
   }
 
-  const std::string dest =
-      flows_internal::joinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
+  const std::string dest = JoinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(dest, root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     return false;

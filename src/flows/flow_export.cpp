@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "base/path_join.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "inventory/inventory.h"
@@ -28,8 +29,8 @@ bool exportSnapshot(const Ui& ui, const FlowState& state) {
     ui.msgbox("Ubicación no válida", dirError.Message, kIconError);
     return false;
   }
-  const std::string dest = flows_internal::joinClean(
-      dir, "copia_inventario_" + inventoryStamp(ui.localTime()) + ".json");
+  const std::string dest =
+      JoinClean(dir, "copia_inventario_" + inventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(dest, root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     return false;

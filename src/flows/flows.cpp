@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/path_join.h"
 #include "base/utf8.h"
 #include "flows/flows_internal.h"
 #include "paths/output_rules.h"
@@ -129,7 +130,7 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
     return {{}, e};
   }
   for (const char* level : {kVendorFolder, kProductFolder}) {
-    const std::string next = joinClean(base, level);
+    const std::string next = JoinClean(base, level);
     if (!isFolder(next)) {
       // The rules judge the folder that would hold the new level; nothing is created before.
       if (Error e = CheckOutputOutsideConfig(next, config); Failed(e)) {
@@ -147,7 +148,7 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
       }
     }
     base = next;
-    if (Error e = CheckOutputOutsideConfig(joinClean(base, kProbeName), config); Failed(e)) {
+    if (Error e = CheckOutputOutsideConfig(JoinClean(base, kProbeName), config); Failed(e)) {
       return {{}, Wrap(base, e)};
     }
   }
@@ -159,7 +160,7 @@ std::string latestSnapshot(const Ui& ui) {
   if (root.empty()) {
     return {};
   }
-  const std::string dir = joinClean(joinClean(root, kVendorFolder), kProductFolder);
+  const std::string dir = JoinClean(JoinClean(root, kVendorFolder), kProductFolder);
   std::error_code ec;
   fs::directory_iterator it(PathFromUtf8(dir), ec);
   if (ec) {
@@ -180,7 +181,7 @@ std::string latestSnapshot(const Ui& ui) {
   if (ec || names.empty()) {
     return {};
   }
-  return joinClean(dir, *std::max_element(names.begin(), names.end()));
+  return JoinClean(dir, *std::max_element(names.begin(), names.end()));
 }
 
 VersionCheck versionIsNewer(std::string_view s) {

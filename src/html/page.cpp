@@ -120,8 +120,8 @@ void writeTiles(PageWriter& w, const Report& r) {
   writeTile(w, lookup(r.Summary, "prerelease_disabled"),
             "Interruptores de versión preliminar deshabilitados");
   writeTile(w, lookup(r.Summary, "resources"), "Referencias locales inspeccionadas");
-  writeTile(w, lookup(r.Counts, kLevelError), "Errores detectados por el auditor");
-  writeTile(w, lookup(r.Counts, kLevelWarning), "Advertencias");
+  writeTile(w, CountOf(r.Counts, Level::Error), "Errores detectados por el auditor");
+  writeTile(w, CountOf(r.Counts, Level::Warning), "Advertencias");
   writeTile(w, static_cast<std::int64_t>(r.ManualChecks.size()), "Guías opcionales, no problemas");
   w.raw("</div>\n");
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "inventory/snapshot.h"
@@ -26,6 +27,10 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
 
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);
+
+// Whether a repair issue of the store names the repository, by full name or by removed id (the
+// scan keeps such repositories; the analysis matches removed ones against the repairs).
+bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs);
 
 class JsonWriter;
 // One repository record as the inventory file writes it (reports list the same records).

@@ -2,6 +2,7 @@
 // that make a file fit to be the baseline of a comparison.
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/file_io.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
@@ -24,14 +25,6 @@ struct Where {
     return up.empty() ? std::string(name) : up + "." + std::string(name);
   }
 };
-
-std::string asciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view keyOf(const json::key_value_pair& kv) {
   return std::string_view(kv.key().data(), kv.key().size());
@@ -120,7 +113,7 @@ public:
     const json::object* obj = v.if_object();
     if (obj == nullptr) return typeError(at, "un objeto");
     for (const auto& kv : *obj) {
-      field(asciiLower(keyOf(kv)), kv.value(), Where{&at, keyOf(kv)});
+      field(LowerAscii(keyOf(kv)), kv.value(), Where{&at, keyOf(kv)});
       if (!ok()) return;
     }
   }
