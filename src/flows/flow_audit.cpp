@@ -6,6 +6,7 @@
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
 #include "base/ascii.h"
+#include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "flows/identity.h"
@@ -28,11 +29,12 @@ struct Baseline {
 } // namespace
 
 AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
-  const auto [root, configError] = selectedConfig(ui);
+  const auto [choice, configError] = selectedSource(ui);
   if (Failed(configError)) {
-    ui.msgbox("Carpeta CONFIG", configError.Message, kIconError);
+    ui.msgbox(choice.Title, configError.Message, kIconError);
     return {};
   }
+  const std::string& root = choice.Root;
 
   // The before-inventory is vetted before the long scan, so a bad file costs nothing.
   std::optional<Baseline> before;
@@ -51,7 +53,7 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options) {
 
   ui.setText(UiBox::Status, "Analizando el estado actual... No se modificará Home Assistant.");
   ui.repaint();
-  const auto [after, scanError] = Scan(root, ui.scanProgress);
+  const auto [after, scanError] = scanChoice(choice, ui.scanProgress);
   if (Failed(scanError)) {
     ui.setText(UiBox::Status,
                "No se pudo analizar la configuración. Comprueba la carpeta y vuelve a intentarlo.");

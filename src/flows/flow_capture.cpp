@@ -9,6 +9,7 @@
 #include "base/file_io.h"
 #include "base/path_join.h"
 #include "base/utf8.h"
+#include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "inventory/inventory.h"
@@ -66,17 +67,18 @@ Error writeWhole(const std::string& path, std::string_view text) {
 } // namespace
 
 bool captureBefore(const Ui& ui, FlowState& state) {
-  const auto [root, configError] = selectedConfig(ui);
+  const auto [choice, configError] = selectedSource(ui);
   if (Failed(configError)) {
-    ui.msgbox("Carpeta CONFIG", configError.Message, kIconError);
+    ui.msgbox(choice.Title, configError.Message, kIconError);
     return false;
   }
+  const std::string& root = choice.Root;
 
   ui.setText(UiBox::Status, "Analizando el estado previo... Esta operación es de solo lectura.");
   // Painted now: the front end does not respond while the scan runs.
   ui.repaint();
 
-  const auto [inventory, scanError] = Scan(root, ui.scanProgress);
+  const auto [inventory, scanError] = scanChoice(choice, ui.scanProgress);
   if (Failed(scanError)) {
     ui.msgbox("No se pudo inventariar", scanError.Message, kIconError);
     return false;
