@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "paths/windows_path.h"
+#include "base/windows_path.h"
 
 namespace corvanto::fuzz {
 

@@ -6,7 +6,7 @@
 
 #include "base/ascii.h"
 #include "paths/output_rules_internal.h"
-#include "paths/windows_path.h"
+#include "base/windows_path.h"
 
 namespace corvanto {
 
