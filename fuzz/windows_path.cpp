@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "base/windows_path.h"
+#include "fuzz_support.h"
 
 namespace corvanto::fuzz {
 
