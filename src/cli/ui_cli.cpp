@@ -175,6 +175,7 @@ Ui MakeCliUi(CliSession& session) {
       writeText(stderr, std::string(stage) + "...");
     }
   };
+  ui.runLong = RunInPlace;
   return ui;
 }
 

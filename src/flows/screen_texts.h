@@ -55,6 +55,13 @@ inline constexpr const char* kHelpText =
 inline constexpr const char* kFolderPickerTitle =
     "Selecciona la carpeta CONFIG de Home Assistant (debe incluir .storage)";
 inline constexpr const char* kImportTitle = "Importar captura ANTES";
+// Asked when the window is closed while an action runs.
+inline constexpr const char* kStopTitle = "Operación en curso";
+inline constexpr const char* kStopQuestion =
+    "Corvanto todavía está trabajando. ¿Quieres detener la operación y cerrar? No quedará ningún "
+    "archivo a medio escribir.";
+// Put before the stage of a running scan, below the status text.
+inline constexpr const char* kStagePrefix = "En curso: ";
 
 } // namespace screen_texts
 

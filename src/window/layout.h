@@ -57,6 +57,9 @@ inline constexpr int kCmdExport = 109;
 inline constexpr int kIdFolderEdit = 301;
 inline constexpr int kIdBeforeEdit = 302;
 inline constexpr int kIdStatusEdit = 303;
+// The progress bar, made apart from the table below: shown only while a long step runs.
+inline constexpr int kIdProgressBar = 304;
+inline constexpr int kProgressX = 26, kProgressY = 361, kProgressWidth = 880, kProgressHeight = 16;
 
 // One child control. Styles are the Win32 values, given beside the WS_CHILD | WS_VISIBLE that
 // every control gets; the class name and text are UTF-8.

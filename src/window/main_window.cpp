@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <objbase.h>
 
 #include <string>
+#include <utility>
 
 #include "base/utf8.h"
 #include "flows/flows.h"
@@ -18,9 +20,17 @@ namespace corvanto {
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"QuillmereHubCorvantoV3";
+constexpr const wchar_t* kClassName = kMainWindowClass;
 // Posted once the window is shown when a test program drives it.
 constexpr UINT kRunShownHook = WM_APP + 1;
+// Posted by the worker when a long step has returned, and when a scan reports a new stage.
+constexpr UINT kStepDone = WM_APP + 2;
+constexpr UINT kStageReported = WM_APP + 3;
+// Time of one marquee cycle step, in milliseconds.
+constexpr UINT kMarqueeMs = 40;
+
+// The buttons that start or change an action, disabled while one runs.
+constexpr int kActionButtons[] = {kCmdGo, kCmdChangeAnswer, kCmdBrowse, kCmdImport, kCmdExport};
 
 namespace t = screen_texts;
 
@@ -94,7 +104,96 @@ void showFlow(WindowState& s, Screen next) {
   setText(s.statusEdit, view.StatusText);
 }
 
+void createProgressBar(WindowState& s) {
+  s.progressBar = CreateWindowExW(
+      /*exStyle=*/0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_MARQUEE,
+      scaleUnits(kProgressX, s.uiScale), scaleUnits(kProgressY, s.uiScale),
+      scaleUnits(kProgressWidth, s.uiScale), scaleUnits(kProgressHeight, s.uiScale), s.mainWnd,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdProgressBar)), s.instance, nullptr);
+}
+
+// The bar moves while a long step runs: the amount of work of a step is not known beforehand.
+void showProgress(WindowState& s, bool running) {
+  SendMessageW(s.progressBar, PBM_SETMARQUEE, running ? TRUE : FALSE, kMarqueeMs);
+  ShowWindow(s.progressBar, running ? SW_SHOWNORMAL : SW_HIDE);
+}
+
+void setBusy(WindowState& s, bool busy) {
+  s.busy = busy;
+  for (const int id : kActionButtons)
+    EnableWindow(GetDlgItem(s.mainWnd, id), busy ? FALSE : TRUE);
+}
+
+// Runs a part of the action that belongs on the window thread: its boxes, dialogs and texts.
+void runActionStep(WindowState& s, const std::function<void()>& step) {
+  s.inActionStep = true;
+  if (step) step();
+  s.inActionStep = false;
+}
+
+// The action button or the export button: the flow's long steps go to the worker, and the
+// buttons come back when its last message has been shown.
+void startAction(WindowState& s, int id) {
+  setBusy(s, true);
+  runActionStep(s, [&s, id] {
+    if (id == kCmdExport)
+      StartExport(s.ui, s.flow, [&s](bool) { setBusy(s, false); });
+    else
+      StartScreenAction(s.screen, s.ui, s.flow, [&s] { setBusy(s, false); });
+  });
+}
+
+void onStepDone(WindowState& s) {
+  std::function<void()> then = s.work.finish();
+  showProgress(s, false);
+  // The answer to the stop question decides whether the action goes on.
+  if (s.askingToStop) {
+    s.heldContinuation = std::move(then);
+    return;
+  }
+  runActionStep(s, then);
+}
+
+void onStageReported(WindowState& s) {
+  if (!s.work.running()) return;
+  setText(s.statusEdit, s.statusBase + "\r\n\r\n" + t::kStagePrefix + s.work.stage() + "...");
+}
+
+// Whether the window may close while an action runs: the user is asked; a step already begun
+// runs to its end before the program ends, and nothing after it starts.
+bool confirmStop(WindowState& s) {
+  // A box or dialog of the action is open and answers first.
+  if (s.inActionStep) return false;
+  s.askingToStop = true;
+  const bool stop = s.ui.askYesNo(t::kStopTitle, t::kStopQuestion);
+  s.askingToStop = false;
+  if (stop) {
+    s.work.stop();
+    s.heldContinuation = {};
+    return true;
+  }
+  if (s.heldContinuation) runActionStep(s, std::exchange(s.heldContinuation, {}));
+  return false;
+}
+
+// The flows' long steps and scan stages in the window.
+void installWorker(WindowState& s) {
+  s.work.attach(s.mainWnd, kStepDone, kStageReported);
+  s.ui.runLong = [&s](std::function<void()> work, std::function<void()> then) {
+    showProgress(s, true);
+    s.work.start(std::move(work), std::move(then));
+  };
+  s.ui.scanProgress = [&s](std::string_view stage) { s.work.reportStage(stage); };
+  // The stage is shown below the status text the action set last.
+  s.ui.setText = [&s, inner = s.ui.setText](UiBox box, const std::string& text) {
+    if (box == UiBox::Status) s.statusBase = text;
+    inner(box, text);
+  };
+}
+
 void onCommand(WindowState& s, int id) {
+  // A command posted while an action runs is ignored, as its disabled button would be.
+  if (s.busy && id != kCmdHelp) return;
   switch (id) {
   case kCmdBrowse: {
     const std::string path = s.browseFolder();
@@ -107,7 +206,7 @@ void onCommand(WindowState& s, int id) {
     break;
   }
   case kCmdGo:
-    RunScreenAction(s.screen, s.ui, s.flow);
+    if (s.screen != Screen::Question) startAction(s, id);
     break;
   case kCmdHelp:
     s.ui.msgbox(t::kHelpTitle, t::kHelpText, kIconInformation);
@@ -122,7 +221,7 @@ void onCommand(WindowState& s, int id) {
     showFlow(s, Screen::Question);
     break;
   case kCmdExport:
-    exportSnapshot(s.ui, s.flow);
+    startAction(s, id);
     break;
   default:
     break;
@@ -144,7 +243,14 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     PostQuitMessage(0);
     return 0;
   case WM_CLOSE:
+    if (s != nullptr && s->busy && !confirmStop(*s)) return 0;
     DestroyWindow(hwnd);
+    return 0;
+  case kStepDone:
+    if (s != nullptr) onStepDone(*s);
+    return 0;
+  case kStageReported:
+    if (s != nullptr) onStageReported(*s);
     return 0;
   case WM_COMMAND:
     if (s != nullptr) onCommand(*s, static_cast<short>(LOWORD(wParam)));
@@ -158,6 +264,8 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // when the window has been destroyed or could not be made.
 void runWindow(WindowState& s, const WindowHooks& hooks) {
   s.instance = GetModuleHandleW(nullptr);
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(WNDCLASSEXW);
@@ -188,12 +296,14 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
   if (!s.fontOwned) s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
   createControls(s);
+  createProgressBar(s);
   s.ui = MakeWindowUi({.MainWnd = s.mainWnd,
                        .FolderEdit = s.folderEdit,
                        .BeforeEdit = s.beforeEdit,
                        .StatusEdit = s.statusEdit,
                        .ExportButton = s.exportButton});
-  s.browseFolder = [h = s.mainWnd] { return ::browseFolder(h); };
+  s.browseFolder = [h = s.mainWnd] { return corvanto::browseFolder(h); };
+  installWorker(s);
   if (hooks.Installed) hooks.Installed(s);
 
   showFlow(s, Screen::Question);
@@ -225,6 +335,10 @@ int RunWindowProgram(const WindowHooks& hooks) {
 
   WindowState state;
   runWindow(state, hooks);
+  // A stopped action's running step ends before the program does, so no file is left half
+  // written.
+  state.work.abandon();
+  if (hooks.Ended) hooks.Ended(state);
 
   if (state.fontOwned) DeleteObject(state.font);
   if (comOwed) CoUninitialize();

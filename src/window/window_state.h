@@ -11,6 +11,7 @@
 
 #include "flows/screens.h"
 #include "flows/ui.h"
+#include "window/background_work.h"
 
 namespace corvanto {
 
@@ -28,6 +29,7 @@ struct WindowState {
   HWND goAction = nullptr;
   HWND exportButton = nullptr;
   HWND statusEdit = nullptr;
+  HWND progressBar = nullptr; // shown while a long step runs
   HFONT font = nullptr;
   bool fontOwned = false;
   double uiScale = 1.0;
@@ -36,6 +38,18 @@ struct WindowState {
   Ui ui;
   std::function<std::string()> browseFolder;
   FlowState flow;
+
+  // An action is under way (from its button to its last message): its buttons are disabled.
+  bool busy = false;
+  // The long steps of the action, off the window thread.
+  BackgroundWork work;
+  // The status text the action set last; the stage of a running scan is shown below it.
+  std::string statusBase;
+  // The question whether to stop is open; a step that ends meanwhile waits for the answer.
+  bool askingToStop = false;
+  std::function<void()> heldContinuation;
+  // A box or dialog of the action is open on the window thread (between long steps).
+  bool inActionStep = false;
 };
 
 } // namespace corvanto

@@ -14,9 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace corvanto {
 #define CORVANTO_GETPID getpid
 #endif
+
+namespace corvanto {
 
 namespace fs = std::filesystem;
 
