@@ -17,6 +17,10 @@ void BackgroundWork::attach(HWND window, UINT doneMessage, UINT stageMessage) {
 
 void BackgroundWork::start(std::function<void()> work, std::function<void()> then) {
   then_ = std::move(then);
+  {
+    const std::lock_guard<std::mutex> lock(stageLock_);
+    stage_.clear();
+  }
   thread_ = std::thread([this, work = std::move(work)] {
     if (!stopped_) work();
     // A window destroyed meanwhile no longer takes the message, and the continuation is dropped.

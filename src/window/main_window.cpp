@@ -28,6 +28,9 @@ constexpr UINT kStepDone = WM_APP + 2;
 constexpr UINT kStageReported = WM_APP + 3;
 // Time of one marquee cycle step, in milliseconds.
 constexpr UINT kMarqueeMs = 40;
+// The timer that counts the seconds of a running step, so a long stage still shows it lives.
+constexpr UINT_PTR kElapsedTimer = 1;
+constexpr UINT kElapsedMs = 1000;
 
 // The buttons that start or change an action, disabled while one runs.
 constexpr int kActionButtons[] = {kCmdGo, kCmdChangeAnswer, kCmdBrowse, kCmdImport, kCmdExport};
@@ -116,6 +119,12 @@ void createProgressBar(WindowState& s) {
 void showProgress(WindowState& s, bool running) {
   SendMessageW(s.progressBar, PBM_SETMARQUEE, running ? TRUE : FALSE, kMarqueeMs);
   ShowWindow(s.progressBar, running ? SW_SHOWNORMAL : SW_HIDE);
+  if (running) {
+    s.stepStartedMs = GetTickCount64();
+    SetTimer(s.mainWnd, kElapsedTimer, kElapsedMs, nullptr);
+  } else {
+    KillTimer(s.mainWnd, kElapsedTimer);
+  }
 }
 
 void setBusy(WindowState& s, bool busy) {
@@ -154,9 +163,14 @@ void onStepDone(WindowState& s) {
   runActionStep(s, then);
 }
 
-void onStageReported(WindowState& s) {
+// The status text of the action with the running stage and its seconds below it.
+void showStage(WindowState& s) {
   if (!s.work.running()) return;
-  setText(s.statusEdit, s.statusBase + "\r\n\r\n" + t::kStagePrefix + s.work.stage() + "...");
+  const std::string stage = s.work.stage();
+  const ULONGLONG seconds = (GetTickCount64() - s.stepStartedMs) / 1000;
+  setText(s.statusEdit, s.statusBase + "\r\n\r\n" + t::kStagePrefix +
+                            (stage.empty() ? std::string() : stage + "... ") +
+                            std::to_string(seconds) + " s");
 }
 
 // Whether the window may close while an action runs: the user is asked; a step already begun
@@ -250,7 +264,10 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (s != nullptr) onStepDone(*s);
     return 0;
   case kStageReported:
-    if (s != nullptr) onStageReported(*s);
+    if (s != nullptr) showStage(*s);
+    return 0;
+  case WM_TIMER:
+    if (s != nullptr && wParam == kElapsedTimer) showStage(*s);
     return 0;
   case WM_COMMAND:
     if (s != nullptr) onCommand(*s, static_cast<short>(LOWORD(wParam)));

@@ -45,6 +45,7 @@ struct WindowState {
   BackgroundWork work;
   // The status text the action set last; the stage of a running scan is shown below it.
   std::string statusBase;
+  ULONGLONG stepStartedMs = 0; // when the running long step began
   // The question whether to stop is open; a step that ends meanwhile waits for the answer.
   bool askingToStop = false;
   std::function<void()> heldContinuation;
