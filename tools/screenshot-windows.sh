@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes screenshots of the window program under Wine in a virtual display, as a person would see
-# it: the opening question, then (clicking the buttons) the capture screen and the audit screen.
+# it: the opening question, then (clicking the buttons) the capture screen, the audit screen and
+# the capture screen while it captures a large generated folder (the window keeps painting).
 # Needs the windows build (tools/test-windows.sh). Usage: tools/screenshot-windows.sh [OUTDIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,3 +60,18 @@ shot 2-capture
 click 26 89 215 33   # ← Cambiar respuesta
 click 480 215 300 64 # SÍ · Ya he actualizado
 shot 3-audit
+
+# A capture of a folder large enough to take a few seconds, photographed while it runs.
+work=$build/screenshots-config
+[ -d "$work" ] || python3 bench/gen_config.py "$work" --scale small >/dev/null
+click 26 89 215 33   # ← Cambiar respuesta
+click 128 215 300 64 # NO · Todavía no
+click 26 175 725 29  # the folder box
+xdotool type "Z:$(realpath "$work" | tr / '\\')"
+sleep 3 # Wine takes the typed keys in slowly
+# The capture button, photographed at once: the scan takes only a few seconds.
+xdotool mousemove --window "$wid" $(( (26 + 195) * width / 940 )) $(( (309 + 22) * width / 940 )) click 1
+sleep 0.4
+import -window root "$out/4-capture-working.png"
+echo "$out/4-capture-working.png"
+sleep 8 # the capture ends before the window is closed
