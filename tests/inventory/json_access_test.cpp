@@ -10,8 +10,9 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 
-namespace corvanto {
 #endif
+
+namespace corvanto {
 
 namespace json = boost::json;
 using testing_support::ConfigDir;

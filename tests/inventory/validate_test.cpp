@@ -9,8 +9,9 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 
-namespace corvanto {
 #endif
+
+namespace corvanto {
 
 using testing_support::ConfigDir;
 
