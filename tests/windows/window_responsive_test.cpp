@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -201,6 +202,10 @@ TEST_F(WindowAtWork, AnswersThroughoutACaptureAndShowsItsStages) {
       buttonsOffSeen = true;
   }
   ASSERT_EQ(status.rfind(kSaved, 0), 0u) << status;
+  std::printf("slowest answer: %lld ms; progress lines shown: %zu; stages named: %zu\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()),
+              shown.size(), stages.size());
   EXPECT_LT(slowest, kDeaf)
       << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()
       << " ms without an answer";
