@@ -2,8 +2,11 @@
 // step and stops there; successes leave the right files, status text and state.
 #include "flows/flows.h"
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -591,6 +594,106 @@ TEST_F(FlowsTest, ExportRefusalsNameTheirStep) {
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_EQ(fake.calls[0].rfind("msgbox No se pudo leer | ", 0), 0u) << fake.calls[0];
   EXPECT_FALSE(exists(inApp("copia_inventario_20261105_102030_000000000.json")));
+}
+
+// A front end that runs long steps later, as the window does on its worker thread.
+struct DeferredSteps {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> pending;
+  std::size_t run = 0;
+  bool uiTouchedInWork = false;
+
+  void install(Ui& ui) {
+    ui.runLong = [this](std::function<void()> work, std::function<void()> then) {
+      pending.emplace_back(std::move(work), std::move(then));
+    };
+  }
+  // Runs every step and its continuation; `calls` must not grow while a step works.
+  void drain(const std::vector<std::string>& calls) {
+    while (!pending.empty()) {
+      auto [work, then] = std::move(pending.front());
+      pending.pop_front();
+      const std::size_t before = calls.size();
+      work();
+      uiTouchedInWork = uiTouchedInWork || calls.size() != before;
+      ++run;
+      then();
+    }
+  }
+};
+
+std::vector<std::string> replaced(std::vector<std::string> calls, const std::string& from,
+                                  const std::string& to) {
+  for (std::string& c : calls)
+    for (std::size_t at = c.find(from); at != std::string::npos; at = c.find(from, at + to.size()))
+      c.replace(at, from.size(), to);
+  return calls;
+}
+
+TEST_F(FlowsTest, LongStepsRunLaterTouchNoPrimitiveAndKeepTheCallsInOrder) {
+  installation(config, "2026.10.4", kUuid);
+  DeferredSteps steps;
+  Ui ui = fake.ui();
+  steps.install(ui);
+  int captureDone = 0;
+  bool saved = false;
+  StartCapture(ui, state, [&](bool ok) {
+    ++captureDone;
+    saved = ok;
+  });
+  // Returned at the scan: only the texts before it were shown.
+  EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kCaptureScanStatus), "repaint"}));
+  EXPECT_EQ(captureDone, 0);
+  steps.drain(fake.calls);
+  EXPECT_EQ(steps.run, 2u); // the scan, the write
+  EXPECT_EQ(captureDone, 1);
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(steps.uiTouchedInWork);
+  EXPECT_FALSE(fake.stages.empty());
+  ASSERT_EQ(state.lastSavedSnapshot, capturedName());
+  ASSERT_EQ(fake.calls.size(), 4u);
+  EXPECT_EQ(fake.calls[3], "show export");
+
+  // The audit against that capture, once in place and once with later steps: the same calls.
+  installation(config, "2026.11.0", kUuid);
+  fake.before = state.lastSavedSnapshot;
+  fake.calls.clear();
+  fake.savePath = out.path("en_el_acto.html");
+  ASSERT_TRUE(auditAfter(fake.ui()).Written) << ::testing::PrintToString(fake.calls);
+  const Calls inPlace = fake.calls;
+
+  fake.calls.clear();
+  fake.savePath = out.path("despues.html");
+  Ui later = fake.ui();
+  DeferredSteps auditSteps;
+  auditSteps.install(later);
+  AuditResult result;
+  int auditDone = 0;
+  StartAudit(later, {}, [&](const AuditResult& r) {
+    ++auditDone;
+    result = r;
+  });
+  EXPECT_EQ(auditDone, 0);
+  auditSteps.drain(fake.calls);
+  EXPECT_EQ(auditSteps.run, 3u); // the vetting, the scan, the analysis and writing
+  EXPECT_EQ(auditDone, 1);
+  EXPECT_TRUE(result.Written);
+  EXPECT_FALSE(auditSteps.uiTouchedInWork);
+  EXPECT_EQ(replaced(fake.calls, out.path("despues.html"), out.path("en_el_acto.html")), inPlace);
+
+  // The export: one step, then its box.
+  fake.calls.clear();
+  Ui exportUi = fake.ui();
+  DeferredSteps exportSteps;
+  exportSteps.install(exportUi);
+  bool written = false;
+  StartExport(exportUi, state, [&](bool ok) { written = ok; });
+  EXPECT_TRUE(fake.calls.empty());
+  exportSteps.drain(fake.calls);
+  EXPECT_EQ(exportSteps.run, 1u);
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(exportSteps.uiTouchedInWork);
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].rfind("msgbox Copia guardada | ", 0), 0u) << fake.calls[0];
 }
 
 } // namespace
