@@ -2,8 +2,8 @@
 # the cross build; SHA-256 comes from the platform (OpenSSL on POSIX, CNG on Windows).
 add_library(corvanto_deps INTERFACE)
 
-if(CMAKE_CROSSCOMPILING)
-  # Never put the native /usr/include on the cross compiler's path: stage only the header-only
+if(WIN32)
+  # Never put the native /usr/include on the mingw compiler's path: stage only the header-only
   # libraries in the build folder and use that as a system include directory.
   set(_stage ${CMAKE_BINARY_DIR}/staged-include)
   file(MAKE_DIRECTORY ${_stage})
@@ -16,6 +16,10 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(Boost 1.81 REQUIRED)
   target_link_libraries(corvanto_deps INTERFACE Boost::headers)
+  # A static program (the release files) carries libcrypto inside it.
+  if(CORVANTO_STATIC)
+    set(OPENSSL_USE_STATIC_LIBS TRUE)
+  endif()
   find_package(OpenSSL REQUIRED)
   target_link_libraries(corvanto_deps INTERFACE OpenSSL::Crypto)
 endif()
@@ -25,4 +29,30 @@ target_compile_definitions(corvanto_deps INTERFACE BOOST_JSON_NO_LIB BOOST_URL_N
 if(WIN32)
   target_link_libraries(corvanto_deps INTERFACE bcrypt iphlpapi ws2_32 shell32 ole32 comdlg32
                                                 gdi32 uuid)
+endif()
+
+# Reading backups: zlib for gzip and libgcrypt (with libgpg-error) for SecureTar, from Debian's
+# native and mingw packages alike. The cross build links the static archives.
+add_library(corvanto_backup_deps INTERFACE)
+find_path(CORVANTO_ZLIB_INCLUDE zlib.h REQUIRED)
+find_path(CORVANTO_GCRYPT_INCLUDE gcrypt.h REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  set(_static_first libz.a libgcrypt.a libgpg-error.a)
+else()
+  set(_static_first z gcrypt gpg-error)
+endif()
+list(GET _static_first 0 _z)
+list(GET _static_first 1 _gcrypt)
+list(GET _static_first 2 _gpg_error)
+find_library(CORVANTO_ZLIB_LIBRARY NAMES ${_z} z REQUIRED)
+find_library(CORVANTO_GCRYPT_LIBRARY NAMES ${_gcrypt} gcrypt REQUIRED)
+find_library(CORVANTO_GPG_ERROR_LIBRARY NAMES ${_gpg_error} gpg-error REQUIRED)
+target_include_directories(corvanto_backup_deps SYSTEM INTERFACE ${CORVANTO_ZLIB_INCLUDE}
+                                                                 ${CORVANTO_GCRYPT_INCLUDE})
+target_link_libraries(corvanto_backup_deps INTERFACE ${CORVANTO_GCRYPT_LIBRARY}
+                                                     ${CORVANTO_GPG_ERROR_LIBRARY}
+                                                     ${CORVANTO_ZLIB_LIBRARY})
+if(WIN32)
+  # The static libgpg-error uses Winsock; it must come after it on the link line.
+  target_link_libraries(corvanto_backup_deps INTERFACE ws2_32)
 endif()

@@ -19,6 +19,9 @@ if(WIN32)
   target_compile_definitions(corvanto_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                                         _WIN32_WINNT=0x0601)
   target_link_options(corvanto_options INTERFACE -static)
+elseif(CORVANTO_STATIC)
+  # One file that runs on any Linux of its architecture, whatever libraries it has installed.
+  target_link_options(corvanto_options INTERFACE -static)
 endif()
 
 # corvanto_unicode_entry(target): the target's entry point is wmain or wWinMain (UTF-16 arguments).

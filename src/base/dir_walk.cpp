@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/folder_repeat.h"
 #include "base/utf8.h"
 
 namespace corvanto {
@@ -59,7 +60,18 @@ struct Frame {
   std::string Rel;
   std::vector<DirEntry> Entries;
   std::size_t Next = 0;
+  std::uint64_t Print = 0; // ListingPrint of Entries
 };
+
+// Whether the folder at `path`, listed as `entries`, shows one of the folders on the stack again
+// (the nearest one whose listing has the same names and kinds decides).
+bool repeatsAncestor(const std::vector<Frame>& stack, const std::string& path,
+                     const std::vector<DirEntry>& entries, std::uint64_t print) {
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (it->Print == print) return corvanto::ShowsSameFolder(it->Path, path, entries);
+  }
+  return false;
+}
 
 bool isAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -86,7 +98,8 @@ std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
   return readEntries(PathFromUtf8(dir));
 }
 
-void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble) {
+void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
+              const WalkOptions& options) {
   const auto report = [&trouble](const std::string& path) {
     if (trouble) trouble(path);
   };
@@ -100,7 +113,8 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
 
   // An explicit stack instead of recursion: a deeply nested tree cannot exhaust the call stack.
   std::vector<Frame> stack;
-  stack.push_back(Frame{start, "", std::move(*first), 0});
+  const std::uint64_t firstPrint = corvanto::ListingPrint(*first);
+  stack.push_back(Frame{start, "", std::move(*first), 0, firstPrint});
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.Next == top.Entries.size()) {
@@ -121,8 +135,15 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
       report(w.Path); // unreadable: skipped, the walk goes on
       continue;
     }
+    // A folder too deep, or showing an ancestor again (a loop a share serves as plain folders),
+    // is not entered; it is told to `trouble` since what it holds was not examined.
+    const std::uint64_t print = corvanto::ListingPrint(*children);
+    if (stack.size() >= options.MaxDepth || repeatsAncestor(stack, w.Path, *children, print)) {
+      report(w.Path);
+      continue;
+    }
     // `top` may dangle after this push; nothing uses it afterwards.
-    stack.push_back(Frame{std::move(w.Path), std::move(w.Rel), std::move(*children), 0});
+    stack.push_back(Frame{std::move(w.Path), std::move(w.Rel), std::move(*children), 0, print});
   }
 }
 

@@ -2,6 +2,7 @@
 // clean applied to folder texts the user gives.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,13 +45,23 @@ using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 // Told the path of each folder that the walk could not examine or read (the start folder too).
 using WalkTrouble = std::function<void(const std::string& path)>;
 
+struct WalkOptions {
+  // Folders this many levels below the start are visited but not entered (and told to trouble):
+  // deeper than any real configuration, where a loop that nothing else recognises ends.
+  std::size_t MaxDepth = 1024;
+};
+
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending
 // byte order of their names; a directory is visited before its contents. The start folder itself
 // is not visited. Links are never followed: a link is visited as an entry but never entered, and
 // a start folder that is a link (or not a directory) contributes nothing. A directory that cannot
 // be read is visited but contributes no entries (and is told to `trouble`, when given); the walk
-// goes on. Hidden names are not skipped.
-void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {});
+// goes on. A directory that shows one of its ancestors again (same names and kinds listed, and the
+// same kind, size and last write time for each entry: a link loop a share serves as
+// plain folders) or lies `options.MaxDepth` levels deep is visited but not entered, and told to
+// `trouble` likewise. Hidden names are not skipped.
+void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {},
+              const WalkOptions& options = {});
 
 // Lexical clean of a folder text: ASCII white space trimmed at both ends, then duplicate
 // separators, "." elements, resolvable ".." elements and a trailing separator removed. With

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace corvanto {
@@ -30,5 +31,10 @@ std::tm LocalTimeNow();
 // convention: above 32 when handed over; 32 or less when no display is available, nothing could
 // be started or the opener reported a failure.
 std::uintptr_t OpenWithDesktop(const std::string& path);
+
+// Asks `prompt` on the terminal (stderr) and reads one line from it without echoing what is
+// typed, restoring the terminal afterwards. Nothing when standard input is not a terminal or the
+// line cannot be read. The line is returned without its line break.
+std::optional<std::string> ReadHiddenLine(const std::string& prompt);
 
 } // namespace corvanto

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -105,6 +107,47 @@ std::uintptr_t OpenWithDesktop(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return kHandedOver;
+}
+
+std::optional<std::string> ReadHiddenLine(const std::string& prompt) {
+  if (isatty(STDIN_FILENO) != 1) {
+    return std::nullopt;
+  }
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    return std::nullopt;
+  }
+  termios quiet = saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  quiet.c_lflag |= ECHONL; // the line break still shows, so the next message starts on a new line
+  std::fputs(prompt.c_str(), stderr);
+  std::fflush(stderr);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
+    return std::nullopt;
+  }
+  std::string line;
+  bool ended = false;
+  char c = 0;
+  // Read byte by byte from the descriptor: nothing typed after the line stays in a buffer of ours.
+  while (line.size() < 4096) {
+    const ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n != 1) {
+      break;
+    }
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    line += c;
+  }
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (!ended && line.empty()) {
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return line;
 }
 
 } // namespace corvanto

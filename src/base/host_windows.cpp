@@ -46,4 +46,38 @@ std::uintptr_t OpenWithDesktop(const std::string& path) {
   return reinterpret_cast<std::uintptr_t>(result);
 }
 
+std::optional<std::string> ReadHiddenLine(const std::string& prompt) {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (in == INVALID_HANDLE_VALUE || in == nullptr || GetConsoleMode(in, &mode) == 0) {
+    return std::nullopt; // not a console
+  }
+  std::fputs(prompt.c_str(), stderr);
+  std::fflush(stderr);
+  if (SetConsoleMode(in, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT) ==
+      0) {
+    return std::nullopt;
+  }
+  std::wstring line;
+  wchar_t buf[256];
+  bool ended = false;
+  while (!ended && line.size() < 4096) {
+    DWORD got = 0;
+    if (ReadConsoleW(in, buf, 256, &got, /*control=*/nullptr) == 0 || got == 0) {
+      break;
+    }
+    line.append(buf, got);
+    ended = line.find(L'\n') != std::wstring::npos;
+  }
+  SetConsoleMode(in, mode);
+  std::fputs("\n", stderr); // the typed line break was not echoed
+  if (const auto cut = line.find_first_of(L"\r\n"); cut != std::wstring::npos) {
+    line.resize(cut);
+  }
+  if (!ended && line.empty()) {
+    return std::nullopt;
+  }
+  return Utf8FromWide(line);
+}
+
 } // namespace corvanto

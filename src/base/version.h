@@ -1,4 +1,5 @@
-// The tool's version text, written into every inventory and every report.
+// The tool's version text, written into every inventory and every report. The build reads the
+// version of the project, the Windows version resources and the release file names from here.
 #pragma once
 
 namespace corvanto {

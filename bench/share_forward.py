@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""A TCP forwarder that adds LAN latency to an SMB connection and counts its requests.
+
+Usage: share_forward.py LISTEN_PORT TARGET_PORT DELAY_US STATS_FILE
+
+Listens on 127.0.0.1:LISTEN_PORT and forwards every connection to 127.0.0.1:TARGET_PORT. Each chunk
+read from either side is held DELAY_US microseconds before it is passed on (round trip 2 x DELAY_US),
+keeping the order of the chunks. Client-to-server traffic is parsed as SMB2 over TCP (a 4-byte
+length before each message; several commands may be chained in one message) so that every command
+is counted. STATS_FILE is rewritten (whole, by rename) whenever the counts change:
+    requests=N messages=N chunks=N bytes_up=N bytes_down=N connections=N
+    close=N create=N query_info=N read=N ...      (requests by SMB2 command)
+"""
+
+import os
+import queue
+import socket
+import sys
+import threading
+import time
+
+CHUNK = 256 * 1024
+COMMANDS = {0: "negotiate", 1: "session_setup", 2: "logoff", 3: "tree_connect",
+            4: "tree_disconnect", 5: "create", 6: "close", 7: "flush", 8: "read", 9: "write",
+            10: "lock", 11: "ioctl", 12: "cancel", 13: "echo", 14: "query_directory",
+            15: "change_notify", 16: "query_info", 17: "set_info", 18: "oplock_break"}
+
+
+class Stats:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.values = dict(requests=0, messages=0, chunks=0, bytes_up=0, bytes_down=0,
+                           connections=0)
+        self.commands = {}  # SMB2 command name -> count
+        self.version = 0
+
+    def add(self, commands=(), **deltas):
+        with self.lock:
+            for k, v in deltas.items():
+                self.values[k] += v
+            for name in commands:
+                self.commands[name] = self.commands.get(name, 0) + 1
+            self.version += 1
+
+    def writer(self):
+        written = -1
+        while True:
+            with self.lock:
+                version = self.version
+                text = " ".join("%s=%d" % kv for kv in self.values.items()) + "\n"
+                text += " ".join("%s=%d" % kv for kv in sorted(self.commands.items())) + "\n"
+            if version != written:
+                tmp = self.path + ".tmp"
+                with open(tmp, "w") as f:
+                    f.write(text)
+                os.replace(tmp, self.path)
+                written = version
+            time.sleep(0.05)
+
+
+class SmbCounter:
+    """Counts SMB2 messages and chained commands in the client's byte stream."""
+
+    def __init__(self, stats):
+        self.stats = stats
+        self.buf = bytearray()
+
+    def feed(self, data):
+        self.buf += data
+        messages = 0
+        commands = []
+        while len(self.buf) >= 4:
+            length = int.from_bytes(self.buf[1:4], "big")
+            if len(self.buf) < 4 + length:
+                break
+            body = bytes(self.buf[4:4 + length])
+            del self.buf[:4 + length]
+            messages += 1
+            commands += self.chained(body)
+        if messages:
+            self.stats.add(messages=messages, requests=len(commands), commands=commands)
+
+    @staticmethod
+    def chained(body):
+        if body[:4] != b"\xfeSMB":
+            return ["other"]  # SMB1 negotiate or an encrypted message: one request
+        names, offset = [], 0
+        while True:
+            code = int.from_bytes(body[offset + 12:offset + 14], "little")
+            names.append(COMMANDS.get(code, "cmd%d" % code))
+            nxt = int.from_bytes(body[offset + 20:offset + 24], "little")
+            if nxt == 0 or offset + nxt + 64 > len(body):
+                return names
+            offset += nxt
+
+
+def pump(src, dst, delay, on_chunk):
+    """Copies src to dst, each chunk delivered `delay` seconds after it was read."""
+    pending = queue.Queue()
+
+    def deliver():
+        while True:
+            item = pending.get()
+            if item is None:
+                break
+            due, data = item
+            wait = due - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+            try:
+                dst.sendall(data)
+            except OSError:
+                break
+        try:
+            dst.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    sender = threading.Thread(target=deliver, daemon=True)
+    sender.start()
+    while True:
+        try:
+            data = src.recv(CHUNK)
+        except OSError:
+            data = b""
+        if not data:
+            break
+        on_chunk(data)
+        pending.put((time.monotonic() + delay, data))
+    pending.put(None)
+    sender.join()
+
+
+def serve(client, target_port, delay, stats):
+    try:
+        server = socket.create_connection(("127.0.0.1", target_port))
+    except OSError:
+        client.close()
+        return
+    for s in (client, server):
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    stats.add(connections=1)
+    counter = SmbCounter(stats)
+
+    def up(data):
+        stats.add(chunks=1, bytes_up=len(data))
+        counter.feed(data)
+
+    def down(data):
+        stats.add(bytes_down=len(data))
+
+    t = threading.Thread(target=pump, args=(server, client, delay, down), daemon=True)
+    t.start()
+    pump(client, server, delay, up)
+    t.join()
+    client.close()
+    server.close()
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    listen_port, target_port = int(sys.argv[1]), int(sys.argv[2])
+    delay = int(sys.argv[3]) / 1e6
+    stats = Stats(sys.argv[4])
+    threading.Thread(target=stats.writer, daemon=True).start()
+    lsock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    lsock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    lsock.bind(("127.0.0.1", listen_port))
+    lsock.listen(16)
+    while True:
+        client, _ = lsock.accept()
+        threading.Thread(target=serve, args=(client, target_port, delay, stats),
+                         daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,59 @@
+// Reading a Home Assistant backup file as a stream: the configuration tree under the inner
+// archive's data/ folder, held in memory within caps. Nothing is ever written to disk.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "backup/secure_tar.h"
+#include "base/dir_walk.h"
+#include "base/error.h"
+
+namespace corvanto {
+
+// One entry of the configuration tree held in a backup.
+struct BackupEntry {
+  EntryKind Kind = EntryKind::Other; // Directory, File, Link (symbolic) or Other (device, FIFO…)
+  std::uint64_t Size = 0;            // bytes of a File
+  bool Kept = false;                 // Bytes holds the whole File
+  std::string Bytes;
+  std::string LinkTarget; // of a Link, as stored
+};
+
+struct BackupTree {
+  // Paths relative to the configuration folder, with '/', no leading "./"; parents are always
+  // present as Directory entries. The folder itself is not an entry.
+  std::map<std::string, BackupEntry, std::less<>> Entries;
+  InnerEncryption Encryption = InnerEncryption::None;
+  bool Supervisor = false; // the inner archive carried homeassistant.json
+  std::string BackupJson;  // backup.json as stored (bounded), for whoever wants to show it
+};
+
+struct BackupOptions {
+  BackupKeySource Key; // asked only when the inner archive is encrypted
+  // A File's bytes are kept when Wanted (unset: every file) says so for its path and size and it
+  // is at most MaxFileBytes long; others are listed with their size alone.
+  std::uint64_t MaxFileBytes = 32 * 1024 * 1024;
+  std::function<bool(std::string_view rel, std::uint64_t size)> Wanted;
+  // Bytes kept in all: a backup holding more than this in wanted files is refused rather than
+  // allowed to exhaust memory.
+  std::uint64_t MaxTotalBytes = 512 * 1024 * 1024;
+};
+
+// Reads the backup file at `path` (UTF-8). Fails with a user-facing Spanish text when the file
+// cannot be opened, holds no Home Assistant configuration, is encrypted and the key is missing or
+// wrong, uses an unknown SecureTar version, or is damaged or cut short.
+Result<BackupTree> ReadBackup(const std::string& path, const BackupOptions& options);
+
+// The tree from an already open stream of the outer archive (what ReadBackup does after opening
+// the file); for tests and fuzzing.
+Result<BackupTree> ReadBackupStream(const ByteReader& outer, const BackupOptions& options);
+
+// The path of a member of the inner archive relative to its data/ folder: "" for data/ itself,
+// nullopt for members outside it or whose name climbs with "..".
+std::optional<std::string> ConfigRelativePath(std::string_view member);
+
+} // namespace corvanto

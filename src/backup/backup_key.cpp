@@ -1,0 +1,62 @@
+// Finding the key in typed text or in a key file.
+#include "backup/backup_key.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "base/file_io.h"
+
+namespace corvanto {
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool isAlnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX
+bool hasKeyShape(std::string_view s) {
+  if (s.size() != 7 * 4 + 6) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (i % 5 == 4 ? s[i] != '-' : !isAlnum(s[i])) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+Result<std::string> KeyFromText(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    const std::string_view line = trim(text.substr(0, nl));
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (line.empty()) continue;
+    if (hasKeyShape(line)) return {std::string(line), {}};
+    lines.push_back(line);
+  }
+  if (lines.size() == 1) return {std::string(lines.front()), {}};
+  if (lines.empty()) return {{}, MakeError(ErrKind::Refused, "la clave está vacía")};
+  return {{},
+          MakeError(ErrKind::Refused,
+                    "no se encuentra la clave de la copia de seguridad en el texto dado")};
+}
+
+Result<std::string> KeyFromFile(const std::string& path) {
+  auto [text, err] = ReadFileBounded(path, kMaxKeyFileBytes);
+  if (Failed(err)) return {{}, Wrap("no se puede leer el archivo de la clave", err)};
+  return KeyFromText(text);
+}
+
+} // namespace corvanto

@@ -1,0 +1,172 @@
+// The outer archive walk: find the configuration archive, open it, and keep its data/ tree.
+#include "backup/backup.h"
+
+#include <optional>
+
+#include "backup/tar_reader.h"
+#include "base/file_io.h"
+
+namespace corvanto {
+namespace {
+
+constexpr std::uint64_t kMaxBackupJsonBytes = 1024 * 1024; // a description, never large
+
+// Member names without "./" and "/" at the start, empty and "." elements dropped; nullopt when an
+// element is "..".
+std::optional<std::string> cleanMemberName(std::string_view name) {
+  std::string out;
+  while (!name.empty()) {
+    const auto slash = name.find('/');
+    const std::string_view part = name.substr(0, slash);
+    name = slash == std::string_view::npos ? std::string_view() : name.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return std::nullopt;
+    if (!out.empty()) out += '/';
+    out.append(part);
+  }
+  return out;
+}
+
+bool isConfigArchive(std::string_view clean) {
+  return clean == "homeassistant.tar.gz" || clean == "homeassistant.tar";
+}
+
+// Reads a member whole after checking its size against `limit`.
+Result<std::string> readWhole(const ByteReader& data, std::uint64_t size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  auto [got, err] = ReadFull(data, bytes.data(), bytes.size());
+  if (Failed(err)) return {{}, err};
+  if (got != bytes.size()) return {{}, DamagedBackup("archivo tar cortado")};
+  return {std::move(bytes), {}};
+}
+
+struct TreeBuilder {
+  const BackupOptions& Options;
+  BackupTree& Tree;
+  std::uint64_t KeptBytes = 0;
+
+  // Parents a member names are folders, whatever an earlier member said they were.
+  void addParents(const std::string& rel) {
+    for (auto slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
+      auto& parent = Tree.Entries[rel.substr(0, slash)];
+      if (parent.Kind == EntryKind::Directory) continue;
+      if (parent.Kept) KeptBytes -= parent.Size;
+      parent = BackupEntry{};
+      parent.Kind = EntryKind::Directory;
+    }
+  }
+
+  Error tooMuch() const {
+    return MakeError(ErrKind::TooLarge, "la copia de seguridad tiene demasiados datos de "
+                                        "configuración para leerlos en memoria");
+  }
+
+  Error add(const TarEntry& entry, const ByteReader& data) {
+    const auto clean = cleanMemberName(entry.Name);
+    if (!clean) return {};
+    if (*clean == "homeassistant.json") {
+      Tree.Supervisor = true;
+      return {};
+    }
+    const auto rel = ConfigRelativePath(*clean);
+    if (!rel || rel->empty()) return {};
+    BackupEntry item;
+    item.Kind = entry.Kind;
+    if (entry.Kind == EntryKind::Link && entry.HardLink) {
+      // A hard link is the same file as an earlier member: it reads like that file.
+      const auto target = cleanMemberName(entry.LinkTarget);
+      const auto targetRel = target ? ConfigRelativePath(*target) : std::nullopt;
+      const auto found = targetRel ? Tree.Entries.find(*targetRel) : Tree.Entries.end();
+      if (found == Tree.Entries.end() || found->second.Kind != EntryKind::File) {
+        item.Kind = EntryKind::Other; // a link we cannot resolve reads as nothing
+      } else {
+        item = found->second;
+        if (item.Kept && KeptBytes + item.Size > Options.MaxTotalBytes) return tooMuch();
+        if (item.Kept) KeptBytes += item.Size;
+      }
+    } else if (entry.Kind == EntryKind::Link) {
+      item.LinkTarget = entry.LinkTarget;
+    } else if (entry.Kind == EntryKind::File) {
+      item.Size = entry.Size;
+      const bool wanted = !Options.Wanted || Options.Wanted(*rel, entry.Size);
+      if (wanted && entry.Size <= Options.MaxFileBytes) {
+        if (KeptBytes + entry.Size > Options.MaxTotalBytes) return tooMuch();
+        auto [bytes, err] = readWhole(data, entry.Size);
+        if (Failed(err)) return err;
+        item.Bytes = std::move(bytes);
+        item.Kept = true;
+        KeptBytes += entry.Size;
+      }
+    }
+    addParents(*rel);
+    auto& slot = Tree.Entries[*rel];
+    if (slot.Kept) KeptBytes -= slot.Size; // a later member replaces an earlier one
+    if (item.Kind == EntryKind::Directory && slot.Kind == EntryKind::Directory) return {};
+    slot = std::move(item);
+    return {};
+  }
+};
+
+} // namespace
+
+std::optional<std::string> ConfigRelativePath(std::string_view member) {
+  const auto clean = cleanMemberName(member);
+  if (!clean) return std::nullopt;
+  if (*clean == "data") return std::string();
+  if (clean->rfind("data/", 0) != 0) return std::nullopt;
+  return clean->substr(5);
+}
+
+Result<BackupTree> ReadBackupStream(const ByteReader& outer, const BackupOptions& options) {
+  BackupTree tree;
+  bool foundConfig = false;
+  Error walkErr = ReadTar(outer, [&](const TarEntry& entry, const ByteReader& data) -> Error {
+    const auto clean = cleanMemberName(entry.Name);
+    if (!clean || entry.Kind != EntryKind::File) return {};
+    if (*clean == "backup.json" && entry.Size <= kMaxBackupJsonBytes) {
+      auto [bytes, err] = readWhole(data, entry.Size);
+      if (Failed(err)) return err;
+      tree.BackupJson = std::move(bytes);
+      return {};
+    }
+    if (!isConfigArchive(*clean) || foundConfig) return {};
+    foundConfig = true;
+    auto [inner, openErr] = OpenInnerStream(data, *clean, options.Key);
+    if (Failed(openErr)) return openErr;
+    tree.Encryption = inner.Encryption;
+    TreeBuilder builder{options, tree};
+    if (Error e = ReadTar(
+            inner.Tar, [&](const TarEntry& e, const ByteReader& d) { return builder.add(e, d); });
+        Failed(e)) {
+      return e;
+    }
+    // Whatever follows the inner archive's end block (padding, or the rest of a damaged
+    // stream) is drained, so a broken tail still reports as damage.
+    char sink[4096];
+    for (;;) {
+      auto [count, err] = inner.Tar(sink, sizeof sink);
+      if (Failed(err)) return err;
+      if (count == 0) break;
+    }
+    return {};
+  });
+  if (Failed(walkErr)) return {{}, walkErr};
+  if (!foundConfig) {
+    return {{},
+            MakeError(ErrKind::Refused, "el archivo no contiene la configuración de Home Assistant "
+                                        "(homeassistant.tar.gz)")};
+  }
+  return {std::move(tree), {}};
+}
+
+Result<BackupTree> ReadBackup(const std::string& path, const BackupOptions& options) {
+  auto opened = OpenRegularFile(path);
+  if (Failed(opened.Err)) return {{}, Wrap("no se puede abrir la copia de seguridad", opened.Err)};
+  InputFile& file = opened.Value; // a plain name: clang before 16 cannot capture a binding
+  const ByteReader outer = [&file](char* buf, std::size_t n) { return file.read(buf, n); };
+  auto result = ReadBackupStream(outer, options);
+  file.close();
+  return result;
+}
+
+} // namespace corvanto
