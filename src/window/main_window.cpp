@@ -30,7 +30,7 @@ constexpr UINT kStageReported = WM_APP + 3;
 constexpr UINT kMarqueeMs = 40;
 // The timer that counts the seconds of a running step, so a long stage still shows it lives.
 constexpr UINT_PTR kElapsedTimer = 1;
-constexpr UINT kElapsedMs = 1000;
+constexpr UINT kElapsedMs = 250;
 
 // The buttons that start or change an action, disabled while one runs.
 constexpr int kActionButtons[] = {kCmdGo, kCmdChangeAnswer, kCmdBrowse, kCmdImport, kCmdExport};
@@ -167,10 +167,11 @@ void onStepDone(WindowState& s) {
 void showStage(WindowState& s) {
   if (!s.work.running()) return;
   const std::string stage = s.work.stage();
-  const ULONGLONG seconds = (GetTickCount64() - s.stepStartedMs) / 1000;
+  // Tenths of a second, written with a decimal comma.
+  const ULONGLONG tenths = (GetTickCount64() - s.stepStartedMs) / 100;
+  const std::string seconds = std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
   setText(s.statusEdit, s.statusBase + "\r\n\r\n" + t::kStagePrefix +
-                            (stage.empty() ? std::string() : stage + "... ") +
-                            std::to_string(seconds) + " s");
+                            (stage.empty() ? std::string() : stage + "... ") + seconds + " s");
 }
 
 // Whether the window may close while an action runs: the user is asked; a step already begun
