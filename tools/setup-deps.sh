@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
 # Usage: tools/setup-deps.sh GROUP...
-#   (groups: native, windows, browser, bench, backups, release, share)
+#   (groups: native, windows, browser, bench, backups, release, share, fuzz)
 set -euo pipefail
 
 packages=()
@@ -22,6 +22,9 @@ for group in "$@"; do
                       qemu-user-static help2man zip unzip) ;;
     # The network-share benchmark and its short CI test.
     share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
+    # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native
+    # group); the older clang checks that the sources still compile there.
+    fuzz) packages+=(clang-16 libclang-rt-16-dev clang-14) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test from a fresh machine: installs what is missing, checks the
 # formatting first (it costs seconds), then runs the native suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the headless-browser tests included), then the Windows build and
-# its suite under Wine, then the scan of the example over an SMB share where the machine allows it.
+# UndefinedBehaviorSanitizer (the headless-browser tests included), then every fuzz target
+# briefly on its corpus, then the Windows build and its suite under Wine, then the scan of the
+# example over an SMB share where the machine allows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup-deps.sh native browser backups
+tools/setup-deps.sh native browser backups fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== formatting"
@@ -16,6 +17,22 @@ echo "== native tests (ASan+UBSan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+echo "== fuzz targets, ${CORVANTO_FUZZ_SECONDS:-12}s each on their corpus"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+for source in fuzz/*.cpp; do
+  target=$(basename "$source" .cpp)
+  [ "$target" = fuzz_support ] && continue
+  log=build/fuzz/runs/$target.log
+  mkdir -p build/fuzz/runs
+  if ! tools/fuzz.sh "$target" "${CORVANTO_FUZZ_SECONDS:-12}" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $target found a fault; the input is in build/fuzz/runs/$target/findings" >&2
+    exit 1
+  fi
+  echo "$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$') runs"
+done
 
 echo "== Windows build and tests under Wine"
 tools/setup-deps.sh windows

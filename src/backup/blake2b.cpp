@@ -83,10 +83,10 @@ std::string Blake2b(std::string_view message, std::size_t outBytes, std::string_
   std::array<unsigned char, 64> param{};
   param[0] = static_cast<unsigned char>(outBytes);
   param[1] = static_cast<unsigned char>(key.size());
-  param[2] = 1; // fanout
-  param[3] = 1; // depth
-  std::memcpy(param.data() + 32, salt.data(), std::min<std::size_t>(salt.size(), 16));
-  std::memcpy(param.data() + 48, personal.data(), std::min<std::size_t>(personal.size(), 16));
+  param[2] = 1;                                              // fanout
+  param[3] = 1;                                              // depth
+  salt.copy(reinterpret_cast<char*>(param.data()) + 32, 16); // safe on an empty view
+  personal.copy(reinterpret_cast<char*>(param.data()) + 48, 16);
   std::array<std::uint64_t, 8> h{};
   for (int i = 0; i < 8; ++i)
     h[i] = kIv[i] ^ load64(param.data() + 8 * i);
@@ -95,7 +95,7 @@ std::string Blake2b(std::string_view message, std::size_t outBytes, std::string_
   std::string input;
   if (!key.empty()) {
     input.assign(128, '\0');
-    std::memcpy(input.data(), key.data(), key.size());
+    key.copy(input.data(), key.size());
   }
   input.append(message);
   std::uint64_t counter = 0;

@@ -1,53 +1,25 @@
-// Folder listing, link-safe tree walks and the lexical path clean, on std::filesystem.
+// Folder listing and link-safe tree walks on the per-platform listing of base/dir_list.h, and the
+// lexical path clean.
 #include "base/dir_walk.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
+#include <set>
 #include <utility>
 
 #include "base/folder_repeat.h"
-#include "base/utf8.h"
 
 namespace corvanto {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-EntryKind kindOf(const fs::directory_entry& e) {
-  std::error_code ec;
-  const fs::file_status st = e.symlink_status(ec);
-  if (ec) return EntryKind::Other;
-  switch (st.type()) {
-  case fs::file_type::directory:
-    return EntryKind::Directory;
-  case fs::file_type::regular:
-    return EntryKind::File;
-  case fs::file_type::symlink:
-    return EntryKind::Link;
-  default:
-    return EntryKind::Other;
-  }
-}
-
-// Entries of an opened directory path, sorted by name bytes; nothing when it cannot be read.
-std::optional<std::vector<DirEntry>> readEntries(const fs::path& dir) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return std::nullopt;
-  std::vector<DirEntry> out;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    out.push_back(DirEntry{PathToUtf8(it->path().filename()), kindOf(*it)});
-  }
-  // An error in the middle of a listing leaves what was read; the order is fixed below anyway.
-  std::sort(out.begin(), out.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
-  return out;
-}
+// Folders of the walk kept open at once, to open their children relative to them; deeper ones
+// are reached by their path (bounded by the platform's path limit anyway), so a deep tree never
+// runs out of descriptors.
+constexpr std::size_t kMaxHeldFolders = 128;
 
 std::string joinNative(const std::string& dir, std::string_view name) {
-  constexpr char sep = static_cast<char>(fs::path::preferred_separator);
+  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
   std::string p = dir;
   if (!p.empty() && p.back() != sep && p.back() != '/') p += sep;
   p.append(name);
@@ -56,6 +28,8 @@ std::string joinNative(const std::string& dir, std::string_view name) {
 
 // One directory whose entries are being visited.
 struct Frame {
+  OpenFolder Folder; // closed beyond kMaxHeldFolders
+  FolderId Id;
   std::string Path;
   std::string Rel;
   std::vector<DirEntry> Entries;
@@ -95,7 +69,9 @@ std::size_t windowsVolumeLength(std::string_view p) {
 } // namespace
 
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
-  return readEntries(PathFromUtf8(dir));
+  Result<OpenFolder> folder = OpenFolderAt(dir, /*followLink=*/true);
+  if (Failed(folder.Err)) return std::nullopt;
+  return folder.Value.list();
 }
 
 void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
@@ -103,47 +79,71 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
   const auto report = [&trouble](const std::string& path) {
     if (trouble) trouble(path);
   };
-  const fs::path startPath = PathFromUtf8(start);
-  std::error_code ec;
-  const fs::file_type startType = fs::symlink_status(startPath, ec).type();
-  if (ec) return report(start);
-  if (startType != fs::file_type::directory) return;
-  std::optional<std::vector<DirEntry>> first = readEntries(startPath);
-  if (!first) return report(start);
+  Result<OpenFolder> first = OpenFolderAt(start, options.EnterStartLink);
+  if (Failed(first.Err)) {
+    // A start folder that is a link or not a folder contributes nothing; one that cannot be
+    // examined is a trouble.
+    if (first.Err.Kind != ErrKind::Refused) report(start);
+    return;
+  }
+  std::optional<std::vector<DirEntry>> firstEntries = first.Value.list();
+  if (!firstEntries) return report(start);
 
+  // The folders on the way down from the start: a folder met again among them is a loop (a link
+  // a share shows as a plain folder), never entered.
+  std::set<FolderId> ancestors{first.Value.id()};
   // An explicit stack instead of recursion: a deeply nested tree cannot exhaust the call stack.
   std::vector<Frame> stack;
-  const std::uint64_t firstPrint = corvanto::ListingPrint(*first);
-  stack.push_back(Frame{start, "", std::move(*first), 0, firstPrint});
+  const FolderId startId = first.Value.id();
+  const std::uint64_t firstPrint = ListingPrint(*firstEntries);
+  stack.push_back(
+      Frame{std::move(first.Value), startId, start, "", std::move(*firstEntries), 0, firstPrint});
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.Next == top.Entries.size()) {
+      ancestors.erase(top.Id);
       stack.pop_back();
       continue;
     }
     DirEntry& entry = top.Entries[top.Next++];
     WalkEntry w;
     w.Path = joinNative(top.Path, entry.Name);
+    if (!PathWithinLimit(w.Path)) {
+      report(top.Path); // deeper than the platform can name: cut off, and said so
+      continue;
+    }
     w.Rel = top.Rel.empty() ? entry.Name : top.Rel + "/" + entry.Name;
     w.Kind = entry.Kind;
     w.Name = std::string_view(w.Path).substr(w.Path.size() - entry.Name.size());
     const WalkStep step = visit(w);
     if (step == WalkStep::Stop) return;
     if (step == WalkStep::SkipDir || w.Kind != EntryKind::Directory) continue;
-    std::optional<std::vector<DirEntry>> children = readEntries(PathFromUtf8(w.Path));
+    Result<OpenFolder> child = top.Folder.isOpen() ? top.Folder.openChild(entry.Name)
+                                                   : OpenFolderAt(w.Path, /*followLink=*/false);
+    if (Failed(child.Err)) {
+      // Replaced by a link or a file since it was listed: not entered, like any link.
+      if (child.Err.Kind != ErrKind::Refused) report(w.Path);
+      continue;
+    }
+    const FolderId id = child.Value.id();
+    if (ancestors.count(id) > 0) continue;
+    std::optional<std::vector<DirEntry>> children = child.Value.list();
     if (!children) {
       report(w.Path); // unreadable: skipped, the walk goes on
       continue;
     }
     // A folder too deep, or showing an ancestor again (a loop a share serves as plain folders),
     // is not entered; it is told to `trouble` since what it holds was not examined.
-    const std::uint64_t print = corvanto::ListingPrint(*children);
+    const std::uint64_t print = ListingPrint(*children);
     if (stack.size() >= options.MaxDepth || repeatsAncestor(stack, w.Path, *children, print)) {
       report(w.Path);
       continue;
     }
+    if (stack.size() >= kMaxHeldFolders) child.Value.close();
+    ancestors.insert(id);
     // `top` may dangle after this push; nothing uses it afterwards.
-    stack.push_back(Frame{std::move(w.Path), std::move(w.Rel), std::move(*children), 0, print});
+    stack.push_back(Frame{std::move(child.Value), id, std::move(w.Path), std::move(w.Rel),
+                          std::move(*children), 0, print});
   }
 }
 
@@ -196,7 +196,7 @@ std::string CleanPathText(std::string_view text, bool windows) {
 }
 
 std::string CleanPath(std::string_view text) {
-  return CleanPathText(text, fs::path::preferred_separator == L'\\');
+  return CleanPathText(text, std::filesystem::path::preferred_separator == L'\\');
 }
 
 } // namespace corvanto

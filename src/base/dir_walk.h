@@ -9,20 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dir_list.h"
+
 namespace corvanto {
 
-// The kind of an entry, taken from the entry itself: a link is a Link whatever it points to.
-enum class EntryKind { Directory, File, Link, Other };
-
-// One entry of a folder. Any kind but Directory counts as a file when names are listed.
-struct DirEntry {
-  std::string Name; // UTF-8
-  EntryKind Kind = EntryKind::Other;
-};
-
 // The entries of the folder `dir` (a UTF-8 path; a link given as `dir` itself is opened like any
-// folder path), in ascending byte order of their names. Nothing when the folder cannot be listed.
-// An entry whose kind cannot be examined is reported as Other.
+// folder path), in ascending byte order of their names, kinds from the listing itself. Nothing
+// when the folder cannot be listed. An entry whose kind cannot be examined is reported as Other.
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir);
 
 // One entry met by WalkTree.
@@ -49,17 +42,23 @@ struct WalkOptions {
   // Folders this many levels below the start are visited but not entered (and told to trouble):
   // deeper than any real configuration, where a loop that nothing else recognises ends.
   std::size_t MaxDepth = 1024;
+  // Walk the start folder even when it is a link (the folder the user named).
+  bool EnterStartLink = false;
 };
 
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending
 // byte order of their names; a directory is visited before its contents. The start folder itself
 // is not visited. Links are never followed: a link is visited as an entry but never entered, and
-// a start folder that is a link (or not a directory) contributes nothing. A directory that cannot
+// a start folder that is a link (or not a directory) contributes nothing unless the options say
+// otherwise. A folder that is one of its own ancestors (the same folder reached again, as through
+// a link a share shows as a plain folder) is visited but never entered. A directory that cannot
 // be read is visited but contributes no entries (and is told to `trouble`, when given); the walk
 // goes on. A directory that shows one of its ancestors again (same names and kinds listed, and the
-// same kind, size and last write time for each entry: a link loop a share serves as
-// plain folders) or lies `options.MaxDepth` levels deep is visited but not entered, and told to
-// `trouble` likewise. Hidden names are not skipped.
+// same kind, size and last write time for each entry: a link loop a share serves as plain
+// folders) or lies `options.MaxDepth` levels deep is visited but not entered, and told to
+// `trouble` likewise. Entries whose path would exceed the platform's path limit are not visited,
+// and their folder is told to `trouble`. Hidden names are not skipped. Each folder costs one open
+// and one listing, opened relative to its parent where the platform allows it.
 void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {},
               const WalkOptions& options = {});
 

@@ -15,7 +15,8 @@ InputFile::~InputFile() {
   close();
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle_(other.handle_), openSize_(other.openSize_) {
   other.handle_ = -1;
 }
 
@@ -23,9 +24,14 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
+    openSize_ = other.openSize_;
     other.handle_ = -1;
   }
   return *this;
+}
+
+Result<std::uint64_t> InputFile::size() const {
+  return {openSize_, {}};
 }
 
 OutputFile::~OutputFile() {

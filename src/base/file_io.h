@@ -24,7 +24,8 @@ public:
   InputFile& operator=(const InputFile&) = delete;
 
   bool isOpen() const;
-  // The size of the open file, in bytes (System error on failure).
+  // The size of the file when it was opened, in bytes: the open already asked the system, and
+  // readers bound their reads anyway, so a file that grows since is still caught.
   Result<std::uint64_t> size() const;
   // Moves the read position to `offset` bytes from the start.
   Error seek(std::uint64_t offset);
@@ -35,6 +36,7 @@ public:
 private:
   friend Result<InputFile> OpenRegularFile(const std::string& path);
   std::intptr_t handle_ = -1; // file descriptor or HANDLE; -1 when closed
+  std::uint64_t openSize_ = 0;
 };
 
 // Opens `path` (UTF-8; links followed) for reading. Fails with ErrKind::System when it cannot be

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "base/fs_stats.h"
+
 namespace corvanto {
 
 namespace {
@@ -46,14 +48,6 @@ void InputFile::close() {
   handle_ = -1;
 }
 
-Result<std::uint64_t> InputFile::size() const {
-  struct stat st {};
-  if (::fstat(fdOf(handle_), &st) != 0) {
-    return {0, systemError("no se puede consultar el tamaño del archivo", errno)};
-  }
-  return {static_cast<std::uint64_t>(st.st_size), {}};
-}
-
 Error InputFile::seek(std::uint64_t offset) {
   if (::lseek(fdOf(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return systemError("no se puede situar la lectura en el archivo", errno);
@@ -64,7 +58,10 @@ Error InputFile::seek(std::uint64_t offset) {
 Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
   while (true) {
     const ssize_t got = ::read(fdOf(handle_), buf, n);
-    if (got >= 0) return {static_cast<std::size_t>(got), {}};
+    if (got >= 0) {
+      FsCalls().BytesRead += static_cast<std::uint64_t>(got);
+      return {static_cast<std::size_t>(got), {}};
+    }
     if (errno != EINTR) return {0, systemError("no se puede leer el archivo", errno)};
   }
 }
@@ -72,6 +69,8 @@ Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
 Result<InputFile> OpenRegularFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is cleared once the descriptor
   // is known to be a regular file.
+  ++FsCalls().FileOpens;
+  ++FsCalls().HandleStats;
   FdGuard guard{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (guard.fd < 0) return {{}, systemError("no se puede abrir el archivo", errno)};
   struct stat st {};
@@ -88,6 +87,7 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   }
   InputFile f;
   f.handle_ = guard.release();
+  f.openSize_ = static_cast<std::uint64_t>(st.st_size);
   return {std::move(f), {}};
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "base/fs_stats.h"
+#include "base/long_path_windows.h"
 #include "base/utf8.h"
 #include "base/win_error.h"
 
@@ -45,14 +47,6 @@ void InputFile::close() {
   handle_ = -1;
 }
 
-Result<std::uint64_t> InputFile::size() const {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handleOf(handle_), &size)) {
-    return {0, systemError("no se puede consultar el tamaño del archivo", GetLastError())};
-  }
-  return {static_cast<std::uint64_t>(size.QuadPart), {}};
-}
-
 Error InputFile::seek(std::uint64_t offset) {
   LARGE_INTEGER to{};
   to.QuadPart = static_cast<LONGLONG>(offset);
@@ -69,11 +63,15 @@ Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
   if (!::ReadFile(handleOf(handle_), buf, want, &got, /*overlapped=*/nullptr)) {
     return {0, systemError("no se puede leer el archivo", GetLastError())};
   }
+  FsCalls().BytesRead += got;
   return {static_cast<std::size_t>(got), {}};
 }
 
 Result<InputFile> OpenRegularFile(const std::string& path) {
-  const std::wstring wide = WideFromUtf8(path);
+  // The long-path form: files nested beyond MAX_PATH are reached like the folders that hold them.
+  const std::wstring wide = LongPathW(path);
+  ++FsCalls().FileOpens;
+  ++FsCalls().HandleStats;
   // Backup semantics let a folder open too, so that it is refused by the checks below with the
   // same message as any other non-file; other programs may keep writing, renaming or deleting.
   HandleGuard guard{CreateFileW(
@@ -91,6 +89,7 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   }
   InputFile f;
   f.handle_ = reinterpret_cast<std::intptr_t>(guard.release());
+  f.openSize_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return {std::move(f), {}};
 }
 

@@ -6,10 +6,12 @@
 
 namespace corvanto {
 
-// `scan --config DIR`: prints the inventory text of the folder. Returns 1 when the scan refuses
-// the folder (the message goes to stderr), 0 otherwise.
+// `scan --config DIR [--stats]`: prints the inventory text of the folder, and with --stats the
+// file-system calls of the scan on stderr. Returns 1 when the scan refuses the folder (the message
+// goes to stderr), 0 otherwise.
 struct ScanOptions {
   std::string Config;
+  bool Stats = false;
 };
 int RunScan(const ScanOptions& options);
 

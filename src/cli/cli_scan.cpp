@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fs_stats.h"
 #include "cli/cli_commands.h"
 #include "inventory/inventory.h"
 
@@ -9,7 +10,13 @@ namespace corvanto {
 
 int RunScan(const ScanOptions& options) {
   const std::string& config = options.Config;
+  const FsCallCounts before = FsCalls();
   const Result<Snapshot> r = Scan(config);
+  if (options.Stats) {
+    // What the scan asked of the file system, for measuring its cost in round trips.
+    const std::string spent = FsCallCountsText(FsCallsSince(before));
+    std::fprintf(stderr, "corvanto: %s\n", spent.c_str());
+  }
   if (Failed(r.Err)) {
     std::fprintf(stderr, "corvanto: %s\n", r.Err.Message.c_str());
     return 1;

@@ -42,6 +42,8 @@ void addScanCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ScanOptions>();
   cmd->add_option("--config", options->Config, "Carpeta de configuración de Home Assistant")
       ->required();
+  cmd->add_flag("--stats", options->Stats,
+                "Muestra en la salida de errores las llamadas al sistema de archivos del examen");
   cmd->callback([options, &exitCode] { exitCode = RunScan(*options); });
 }
 

@@ -6,7 +6,8 @@
 
 namespace corvanto {
 
-void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress) {
+void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress,
+                  const ConfigSource& source) {
   const auto stage = [&progress](std::string_view text) {
     if (progress) progress(text);
   };
@@ -15,18 +16,18 @@ void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& prog
     component.Classification = classifyComponent(name, s, component);
 
   stage("buscando repositorios de la tienda");
-  s.Repositories = scanRepositories(root, s.Repairs);
+  s.Repositories = scanRepositories(root, s.Repairs, source);
 
   stage("buscando referencias en archivos YAML");
-  ReferenceScan references = scanReferences(root);
+  ReferenceScan references = scanReferences(root, source);
   s.References = std::move(references.References);
   s.ExtendedScanStatus = std::move(references.Status);
 
   stage("leyendo el registro de Home Assistant");
-  s.RuntimeSignals = scanRuntimeSignals(root);
+  s.RuntimeSignals = scanRuntimeSignals(root, source);
 
   stage("inspeccionando archivos de recursos");
-  inspectResources(root, s);
+  inspectResources(root, s, source);
 }
 
 } // namespace corvanto

@@ -6,6 +6,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "inventory/config_source.h"
 #include "inventory/inventory.h"
 #include "inventory/snapshot.h"
 
@@ -15,10 +16,12 @@ namespace corvanto {
 // resource registry (`registered`, the parsed lovelace_resources file, or null when it could not
 // be read), the other lovelace storage files and the top-level YAML files.
 std::vector<Resource> collectResources(const std::string& root,
-                                       const boost::json::value* registered);
+                                       const boost::json::value* registered,
+                                       const ConfigSource& source = FolderSource());
 
 // The extended stage, run last by Scan: classification, store repositories, YAML references,
 // log signals and resource file inspection, in this order. Never fails.
-void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress);
+void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& progress,
+                  const ConfigSource& source = FolderSource());
 
 } // namespace corvanto

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,9 +13,13 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "inventory/config_source.h"
 #include "inventory/snapshot.h"
 
 namespace corvanto {
+
+// Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
+using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
 
 // `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
 std::string joinBelow(const std::string& dir, std::string_view rel);
@@ -36,7 +42,8 @@ SafeResource safeResource(std::string_view raw);
 void scanResourceValue(const boost::json::value* value, std::set<std::string>& found, int depth);
 
 // Adds to `found` the accepted references in the top-level YAML files of `root`.
-void scanYAML(const std::string& root, std::set<std::string>& found);
+void scanYAML(const std::string& root, std::set<std::string>& found,
+              const ConfigSource& source = FolderSource());
 
 // Adds to `found` the accepted references in the lines of one YAML text (comment lines skipped).
 void scanYAMLText(std::string_view text, std::set<std::string>& found);
@@ -60,7 +67,8 @@ bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs
 // The repositories of the store files in root/.storage that are installed or named by a repair,
 // merged and sorted by full name.
 std::vector<Repository> scanRepositories(const std::string& root,
-                                         const std::vector<Repair>& repairs);
+                                         const std::vector<Repair>& repairs,
+                                         const ConfigSource& source = FolderSource());
 
 // Keeps, merges and sorts the records collected from the store files.
 std::vector<Repository> mergeRepositories(const std::vector<Repository>& collected,
@@ -78,7 +86,13 @@ struct ReferenceScan {
 };
 
 // Walks the YAML files of `root` for the constructs the audit asks to review.
-ReferenceScan scanReferences(const std::string& root);
+ReferenceScan scanReferences(const std::string& root, const ConfigSource& source = FolderSource());
+
+// The references in the lines of one YAML file that `read` delivers (at most 4 MiB, each line
+// with its line feed at most 1 MiB), reported under the name `rel`. `partial` is set when a line
+// did not fit or reading failed; the lines before that count.
+std::vector<CodeReference> yamlFileReferences(const ReadSome& read, const std::string& rel,
+                                              bool& partial);
 
 // The kind of the first pattern a trimmed, non-comment line matches, or empty text.
 std::string_view referenceKind(std::string_view trimmedLine);
@@ -94,10 +108,11 @@ struct JSInspection {
 std::string resourceFile(const std::string& root, const Resource& r);
 
 // Fills FileHash and ElementNames of the existing script resources of `s`.
-void inspectResources(const std::string& root, Snapshot& s);
+void inspectResources(const std::string& root, Snapshot& s,
+                      const ConfigSource& source = FolderSource());
 
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.
-JSInspection readJSInspection(const std::string& path);
+JSInspection readJSInspection(const std::string& path, const ConfigSource& source = FolderSource());
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.
 std::vector<std::string> definedElementNames(std::string_view bytes);
@@ -105,10 +120,16 @@ std::vector<std::string> definedElementNames(std::string_view bytes);
 // ---- Log signals ----
 
 // The known failure messages counted in the last 12 MiB of root/home-assistant.log.
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root);
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root,
+                                              const ConfigSource& source = FolderSource());
 
 // The signals counted in one piece of log text, in their fixed order.
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text);
+
+// The signals counted in the first `limit` bytes that `read` delivers, taken in windows of at most
+// `pieceBytes` new bytes each (at least 1); nothing when reading fails.
+std::optional<std::vector<RuntimeSignal>>
+countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t pieceBytes);
 
 // ---- Component classification ----
 

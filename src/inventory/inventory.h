@@ -18,6 +18,12 @@ using ScanProgress = std::function<void(std::string_view stage)>;
 // exist or is not a configuration folder; everything else is recorded in the inventory.
 Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {});
 
+struct ConfigSource;
+// The same scan, reading the configuration through `source` (inventory/config_source.h) instead
+// of the folder on disk; `root` is the root as that source names it.
+Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
+                      const ScanProgress& progress = {});
+
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);
 

@@ -3,16 +3,17 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse_options.hpp>
 
-#include "base/file_io.h"
 #include "base/large_blocks.h"
 #include "base/utf8.h"
+#include "inventory/json_surrogates.h"
 
 namespace corvanto {
 
@@ -51,9 +52,9 @@ json::storage_ptr treeStorage(std::uint64_t textBytes) {
 
 // Builds the value tree for boost::json::basic_parser. Unlike the library's own builder it
 // turns every number into a double, repairs invalid UTF-8, and keeps each repeated member at the
-// position of its last occurrence. The whole tree lives in one monotonic block store, freed with
-// the value: storage files hold a million small values, and allocating each one alone made the
-// allocator the largest cost of a scan.
+// position of its last occurrence, in time linear in the members however many repeat. The whole
+// tree lives in one monotonic block store, freed with the value: storage files hold a million small
+// values, and allocating each one alone made the allocator the largest cost of a scan.
 class TreeBuilder {
 public:
   static constexpr std::size_t max_object_size = std::size_t(-1);
@@ -89,20 +90,17 @@ public:
   bool on_object_end(std::size_t, json::error_code&) {
     const Frame f = frames_.back();
     frames_.pop_back();
+    const std::size_t n = values_.size() - f.values;
     json::object obj(sp_);
-    obj.reserve(values_.size() - f.values);
-    for (std::size_t i = 0; i < values_.size() - f.values; ++i) {
-      const std::string& key = keys_[f.keys + i];
-      json::value& v = values_[f.values + i];
-      auto [at, added] = obj.emplace(key, nullptr);
-      if (added) {
-        at->value() = std::move(v);
-        continue;
-      }
-      // A repeated member: the later value wins and moves to the later position.
-      obj.stable_erase(at);
-      obj.emplace(key, std::move(v));
+    obj.reserve(n);
+    bool repeated = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      // A repeated member: the later value wins, replaced in place for now.
+      auto [at, added] = obj.emplace(keys_[f.keys + i], nullptr);
+      repeated = repeated || !added;
+      at->value() = std::move(values_[f.values + i]);
     }
+    if (repeated) obj = inLastOccurrenceOrder(std::move(obj), f.keys, n);
     values_.resize(f.values);
     keys_.resize(f.keys);
     values_.emplace_back(std::move(obj));
@@ -159,6 +157,23 @@ public:
   bool on_comment(json::string_view, json::error_code&) { return true; }
 
 private:
+  // `obj` (whose members were met under the `n` keys from keys_[first] on, some repeated) with
+  // its members in the file order of their last occurrence. Only objects that repeat a name pay.
+  json::object inLastOccurrenceOrder(json::object obj, std::size_t first, std::size_t n) {
+    std::vector<bool> last(n, false);
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = n; i-- > 0;)
+      last[i] = seen.insert(keys_[first + i]).second;
+    json::object ordered(sp_);
+    ordered.reserve(obj.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!last[i]) continue;
+      const std::string& key = keys_[first + i];
+      ordered.emplace(key, std::move(obj.find(key)->value()));
+    }
+    return ordered;
+  }
+
   // The text of a string or key: the final piece alone, or the pieces gathered before it.
   std::string_view collect(json::string_view last) {
     if (text_.empty()) return {last.data(), last.size()};
@@ -204,9 +219,37 @@ public:
   explicit JsonFeeder(std::uint64_t textBytes) : parser_(options(), treeStorage(textBytes)) {}
 
   // Parses the next bytes, which start at 0-based position `start` of the input. Once the input
-  // is known to be malformed, later bytes are ignored.
+  // is known to be malformed, later bytes are ignored. Lone surrogate escapes are mended on the
+  // way (an escape cut at the end of `bytes` waits for the next piece).
   void feed(std::string_view bytes, std::uint64_t start) {
     if (Failed(err_)) return;
+    const std::uint64_t heldBefore = mender_.held();
+    const std::string_view ready = mender_.mend(bytes);
+    parse(ready, start - heldBefore);
+  }
+
+  // Ends the input, which held `size` bytes in all.
+  Result<json::value> finish(std::uint64_t size) {
+    if (!Failed(err_)) {
+      const std::string_view rest = mender_.finish();
+      parse(rest, size - rest.size());
+    }
+    if (!Failed(err_) && !done_) {
+      json::error_code ec;
+      try {
+        parser_.write_some(/*more=*/false, "", 0, ec);
+      } catch (const std::exception&) {
+        err_ = badJson("memoria insuficiente", size + 1);
+      }
+      if (!Failed(err_) && ec) err_ = failure(ec, size + 1);
+    }
+    if (Failed(err_)) return {{}, err_};
+    return {parser_.handler().take(), {}};
+  }
+
+private:
+  void parse(std::string_view bytes, std::uint64_t start) {
+    if (Failed(err_) || bytes.empty()) return;
     std::size_t used = 0;
     if (!done_) {
       json::error_code ec;
@@ -230,22 +273,6 @@ public:
     }
   }
 
-  // Ends the input, which held `size` bytes in all.
-  Result<json::value> finish(std::uint64_t size) {
-    if (!Failed(err_) && !done_) {
-      json::error_code ec;
-      try {
-        parser_.write_some(/*more=*/false, "", 0, ec);
-      } catch (const std::exception&) {
-        err_ = badJson("memoria insuficiente", size + 1);
-      }
-      if (!Failed(err_) && ec) err_ = failure(ec, size + 1);
-    }
-    if (Failed(err_)) return {{}, err_};
-    return {parser_.handler().take(), {}};
-  }
-
-private:
   static json::parse_options options() {
     json::parse_options o;
     o.max_depth = kMaxJsonDepth;
@@ -266,6 +293,7 @@ private:
   }
 
   json::basic_parser<TreeBuilder> parser_;
+  LoneSurrogateMender mender_;
   Error err_;
   bool done_ = false;
 };
@@ -278,14 +306,13 @@ Result<json::value> parseJson(std::string_view text, std::size_t offset) {
   return feeder.finish(offset + text.size());
 }
 
-Result<json::value> readObj(const std::string& path) {
+Result<json::value> readObj(const std::string& path, const ConfigSource& source) {
   // Read in pieces straight into the parser: the text is never held whole, so a large registry
   // costs the memory of its tree alone. The whole file is still read (up to the bound) even
   // after a syntax error, so that a file over the bound is always reported as such.
-  auto [file, openErr] = OpenRegularFile(path);
+  auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {{}, openErr};
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr)) return {{}, sizeErr};
+  const std::uint64_t size = file.Size;
   if (size > kMaxJsonBytes) return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
 
   JsonFeeder feeder(size);
@@ -305,7 +332,7 @@ Result<json::value> readObj(const std::string& path) {
   while (true) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kMaxJsonBytes + 1 - total, buf.size()));
-    auto [got, readErr] = file.read(buf.data(), want);
+    auto [got, readErr] = file.Read(buf.data(), want);
     if (Failed(readErr)) return {{}, readErr};
     if (got == 0) break;
     total += got;
@@ -385,16 +412,11 @@ std::vector<std::string> sortedKeys(const json::object& m) {
 }
 
 bool fileExists(const std::string& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(PathFromUtf8(path), ec);
-  if (ec || !std::filesystem::exists(st)) return false;
-  return !std::filesystem::is_directory(st);
+  return ExaminePath(path) == PathKind::File;
 }
 
 bool dirExists(const std::string& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(PathFromUtf8(path), ec);
-  return !ec && std::filesystem::is_directory(st);
+  return ExaminePath(path) == PathKind::Directory;
 }
 
 } // namespace corvanto

@@ -24,6 +24,7 @@
 #include <boost/json/value.hpp>
 
 #include "base/error.h"
+#include "inventory/config_source.h"
 
 namespace corvanto {
 
@@ -39,8 +40,9 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // Errors: ErrKind::System (open, size or read failed; not a regular file), ErrKind::TooLarge
 // ("archivo superior a 32 MB", tested before and after reading), ErrKind::BadJSON (invalid
 // syntax, empty or truncated input, text after the value, nesting deeper than kMaxJsonDepth).
-// On error the value is null and must not be used.
-Result<boost::json::value> readObj(const std::string& path);
+// On error the value is null and must not be used. The file is read through `source`.
+Result<boost::json::value> readObj(const std::string& path,
+                                   const ConfigSource& source = FolderSource());
 
 // Parses `text` as exactly one JSON value by the rules above (no byte-order mark handling).
 // Errors are ErrKind::BadJSON; `offset` is added to the byte positions quoted in messages.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,33 +94,48 @@ std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text) {
   return counter.signals();
 }
 
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root) {
-  auto [file, openErr] = OpenRegularFile(joinBelow(root, "home-assistant.log"));
-  if (Failed(openErr)) return {};
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr)) return {};
-  if (size > kMaxLogTailBytes) {
-    // A failure to move is ignored: reading then starts at the beginning, under the same bound.
-    (void)file.seek(size - kMaxLogTailBytes);
-  }
+std::optional<std::vector<RuntimeSignal>>
+countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t pieceBytes) {
+  pieceBytes = std::max<std::size_t>(pieceBytes, 1);
   const std::size_t keep = longestSignalText() - 1;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(keep + kLogPieceBytes);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(keep + pieceBytes);
   SignalCounter counter;
   std::uint64_t total = 0; // bytes read so far
   std::size_t carry = 0;   // bytes repeated from the previous window
-  while (total < kMaxLogTailBytes) {
+  while (total < limit) {
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kLogPieceBytes, kMaxLogTailBytes - total));
-    auto [got, readErr] = file.read(buffer.get() + carry, want);
-    if (Failed(readErr)) return {};
-    if (got == 0) break;
-    counter.scan(std::string_view(buffer.get(), carry + got), total - carry, carry);
-    total += got;
-    const std::size_t next = std::min<std::size_t>(keep, carry + got);
-    std::copy(buffer.get() + carry + got - next, buffer.get() + carry + got, buffer.get());
+        static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, limit - total));
+    const std::optional<std::size_t> got = read(buffer.get() + carry, want);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    counter.scan(std::string_view(buffer.get(), carry + *got), total - carry, carry);
+    total += *got;
+    const std::size_t next = std::min<std::size_t>(keep, carry + *got);
+    std::copy(buffer.get() + carry + *got - next, buffer.get() + carry + *got, buffer.get());
     carry = next;
   }
   return counter.signals();
+}
+
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root, const ConfigSource& source) {
+  // A named variable, not a structured binding: the lambda below captures it, which clang
+  // accepts only from version 16 on.
+  auto opened = source.Open(joinBelow(root, "home-assistant.log"));
+  if (Failed(opened.Err)) return {};
+  auto& file = opened.Value;
+  const std::uint64_t size = file.Size;
+  if (size > kMaxLogTailBytes) {
+    // A failure to move is ignored: reading then starts at the beginning, under the same bound.
+    (void)file.Seek(size - kMaxLogTailBytes);
+  }
+  std::optional<std::vector<RuntimeSignal>> found = countRuntimeSignalsRead(
+      [&file](char* dst, std::size_t max) -> std::optional<std::size_t> {
+        auto [got, err] = file.Read(dst, max);
+        if (Failed(err)) return std::nullopt;
+        return got;
+      },
+      kMaxLogTailBytes, kLogPieceBytes);
+  return found ? std::move(*found) : std::vector<RuntimeSignal>{};
 }
 
 } // namespace corvanto

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/dir_walk.h"
-#include "base/file_io.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
@@ -41,9 +40,6 @@ bool isSkippedFolder(std::string_view name) {
          lower.starts_with("_mojibake_") || lower == "www" || lower == "custom_components" ||
          lower == "deps" || lower == "node_modules" || lower == "venv" || lower == "tts";
 }
-
-// Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
-using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
 
 // The state of one walk.
 struct ReferenceWalk {
@@ -142,16 +138,19 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
 }
 
 // One YAML file met by the walk; it is counted whatever happens to it.
-void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
-  // Only regular files are opened: a link is never followed, a FIFO or device never blocks.
-  if (entry.Kind != EntryKind::File) return;
-  auto [file, openErr] = OpenRegularFile(entry.Path);
-  if (Failed(openErr)) return;
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr) || size > kMaxYamlFileBytes) return;
+void scanYamlFile(const ConfigSource& source, const WalkEntry& entry, ReferenceWalk& walk) {
+  // Regular files are read, reached through a link or not; the opener refuses anything else, so
+  // a FIFO or a device never blocks.
+  if (entry.Kind != EntryKind::File && entry.Kind != EntryKind::Link) return;
+  // A named variable, not a structured binding: the lambda below captures it, which clang
+  // accepts only from version 16 on.
+  auto opened = source.Open(entry.Path);
+  if (Failed(opened.Err)) return;
+  auto& file = opened.Value;
+  if (file.Size > kMaxYamlFileBytes) return;
   scanYamlStream(
       [&file](char* dst, std::size_t max) -> std::optional<std::size_t> {
-        auto [got, err] = file.read(dst, max);
+        auto [got, err] = file.Read(dst, max);
         if (Failed(err)) return std::nullopt;
         return got;
       },
@@ -160,11 +159,22 @@ void scanYamlFile(const WalkEntry& entry, ReferenceWalk& walk) {
 
 } // namespace
 
-ReferenceScan scanReferences(const std::string& root) {
+std::vector<CodeReference> yamlFileReferences(const ReadSome& read, const std::string& rel,
+                                              bool& partial) {
   ReferenceWalk walk;
-  WalkTree(
+  scanYamlStream(read, rel, walk);
+  partial = walk.LimitReached;
+  return std::move(walk.Out);
+}
+
+ReferenceScan scanReferences(const std::string& root, const ConfigSource& source) {
+  ReferenceWalk walk;
+  // The folder the user named is walked even when it is itself a link (/config -> /data/config).
+  WalkOptions options;
+  options.EnterStartLink = true;
+  source.Walk(
       root,
-      [&walk](const WalkEntry& entry) {
+      [&walk, &source](const WalkEntry& entry) {
         if (entry.Kind == EntryKind::Directory)
           return isSkippedFolder(entry.Name) ? WalkStep::SkipDir : WalkStep::Continue;
         if (!isYamlName(entry.Name)) return WalkStep::Continue;
@@ -172,10 +182,10 @@ ReferenceScan scanReferences(const std::string& root) {
           walk.LimitReached = true;
           return WalkStep::Stop;
         }
-        scanYamlFile(entry, walk);
+        scanYamlFile(source, entry, walk);
         return WalkStep::Continue;
       },
-      [&walk](const std::string&) { walk.LimitReached = true; });
+      [&walk](const std::string&) { walk.LimitReached = true; }, options);
 
   ReferenceScan result;
   result.Status = std::to_string(walk.Count) + " archivos YAML examinados";

@@ -234,9 +234,10 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
 }
 
 std::vector<Repository> scanRepositories(const std::string& root,
-                                         const std::vector<Repair>& repairs) {
+                                         const std::vector<Repair>& repairs,
+                                         const ConfigSource& source) {
   const std::string storage = joinBelow(root, ".storage");
-  const auto listing = ListDir(storage); // ascending, so hacs. files come before marketplace.
+  const auto listing = source.List(storage); // ascending, so hacs. files come before marketplace.
   if (!listing) return {};
   std::vector<Repository> collected;
   for (const DirEntry& entry : *listing) {
@@ -244,7 +245,7 @@ std::vector<Repository> scanRepositories(const std::string& root,
         (!entry.Name.starts_with("hacs.") && !entry.Name.starts_with("marketplace.")))
       continue;
     if (collected.size() > kMaxRepositoryRecords) break;
-    const auto [doc, err] = readObj(joinBelow(storage, entry.Name));
+    const auto [doc, err] = readObj(joinBelow(storage, entry.Name), source);
     if (Failed(err)) continue;
     walkObject(dataMap(doc), entry.Name, collected, 0);
   }

@@ -4,15 +4,11 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "base/file_io.h"
 #include "base/sha256.h"
-#include "base/utf8.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
@@ -31,44 +27,22 @@ std::string_view baseFolder(const Resource& r) {
   return r.Via == "local" ? "www" : "www/community";
 }
 
-// What one inspection run keeps between files: the read buffer and the folders already found
-// not to be links.
+// What one inspection run keeps between files: the read buffer.
 struct Inspector {
   std::unique_ptr<char[]> Buffer; // kMaxScriptBytes, allocated on first use, never zero-filled
-  std::set<std::string> PlainFolders;
 };
-
-// Whether www, the card folder or any piece of the resource's path is a link (or cannot be
-// examined without following one).
-bool linkOnTheWay(const std::string& root, const Resource& r, Inspector& in) {
-  std::string rel(baseFolder(r));
-  rel += '/';
-  rel += r.Path;
-  std::size_t end = 0;
-  while (end != std::string::npos) {
-    end = rel.find('/', end + 1);
-    const std::string prefix = rel.substr(0, end);
-    const bool folder = end != std::string::npos;
-    if (folder && in.PlainFolders.count(prefix) > 0) continue;
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(PathFromUtf8(joinBelow(root, prefix)), ec);
-    if (ec || status.type() == std::filesystem::file_type::symlink) return true;
-    if (folder) in.PlainFolders.insert(prefix);
-  }
-  return false;
-}
 
 // The hash and names of one script, read whole into the inspector's buffer (one allocation
 // serves every file; pages beyond the largest file are never touched).
-JSInspection inspectScript(const std::string& path, Inspector& in) {
-  auto [file, openErr] = OpenRegularFile(path);
+JSInspection inspectScript(const ConfigSource& source, const std::string& path, Inspector& in) {
+  auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {};
-  const auto [size, sizeErr] = file.size();
-  if (Failed(sizeErr) || size == 0 || size > kMaxScriptBytes) return {};
+  const std::uint64_t size = file.Size;
+  if (size == 0 || size > kMaxScriptBytes) return {};
   if (!in.Buffer) in.Buffer = std::make_unique_for_overwrite<char[]>(kMaxScriptBytes);
   std::size_t filled = 0;
   while (filled < kMaxScriptBytes) {
-    auto [got, readErr] = file.read(in.Buffer.get() + filled, kMaxScriptBytes - filled);
+    auto [got, readErr] = file.Read(in.Buffer.get() + filled, kMaxScriptBytes - filled);
     if (Failed(readErr)) return {};
     if (got == 0) break;
     filled += got;
@@ -123,20 +97,18 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
   return names;
 }
 
-JSInspection readJSInspection(const std::string& path) {
+JSInspection readJSInspection(const std::string& path, const ConfigSource& source) {
   Inspector in;
-  return inspectScript(path, in);
+  return inspectScript(source, path, in);
 }
 
-void inspectResources(const std::string& root, Snapshot& s) {
+void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source) {
   Inspector in;
   for (Resource& r : s.Resources) {
     if (!r.Exists || !lowerAscii(r.Path).ends_with(".js")) continue;
-    const std::string path = resourceFile(root, r);
-    JSInspection found;
-    // The path was checked piece by piece when the resource was accepted; a link on the way
-    // could still lead outside www, so such a file is not opened.
-    if (!linkOnTheWay(root, r, in)) found = inspectScript(path, in);
+    // Links on the way are followed like any path: www on another disk is common, and the path
+    // was already checked piece by piece when the resource was accepted.
+    JSInspection found = inspectScript(source, resourceFile(root, r), in);
     r.FileHash = std::move(found.FileHash);
     r.ElementNames = std::move(found.ElementNames);
   }

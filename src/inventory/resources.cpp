@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include <boost/url/parse.hpp>
-
 #include "base/dir_walk.h"
 #include "base/file_io.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended.h"
 #include "inventory/extended_internal.h"
 #include "inventory/json_access.h"
+#include "inventory/lenient_url.h"
 #include "inventory/scan_patterns.h"
 
 namespace corvanto {
@@ -78,14 +77,10 @@ void scanYAMLLine(std::string_view line, std::set<std::string>& found) {
 } // namespace
 
 SafeResource safeResource(std::string_view raw) {
-  std::string path;
-  try {
-    auto parsed = boost::urls::parse_uri_reference(raw);
-    if (!parsed) return {};
-    path = parsed->path(); // percent-decoded; '+' stays '+'
-  } catch (const std::exception&) {
-    return {};
-  }
+  // Read as a browser reads what a person typed ("/local/tarjeta-café.js", "/local/my card.js").
+  const std::optional<std::string> decoded = LenientUrlPath(raw);
+  if (!decoded) return {};
+  const std::string& path = *decoded;
   for (const Prefix& p : kPrefixes) {
     if (!std::string_view(path).starts_with(p.Text)) continue;
     std::string rest = path.substr(p.Text.size());
@@ -135,37 +130,39 @@ void scanYAMLText(std::string_view text, std::set<std::string>& found) {
   }
 }
 
-void scanYAML(const std::string& root, std::set<std::string>& found) {
-  const auto listing = ListDir(root);
+void scanYAML(const std::string& root, std::set<std::string>& found, const ConfigSource& source) {
+  const auto listing = source.List(root);
   if (!listing) return;
   for (std::string_view suffix : {".yaml", ".yml"}) {
     for (const DirEntry& entry : *listing) {
       if (!entry.Name.ends_with(suffix)) continue;
       // Only regular files are read; anything larger than the bound is skipped unread.
-      const auto [text, err] = ReadFileBounded(joinBelow(root, entry.Name), kMaxResourceYamlBytes);
+      const auto [text, err] =
+          ReadSourceBounded(source, joinBelow(root, entry.Name), kMaxResourceYamlBytes);
       if (!Failed(err)) scanYAMLText(text, found);
     }
   }
 }
 
 std::vector<Resource> collectResources(const std::string& root,
-                                       const boost::json::value* registered) {
+                                       const boost::json::value* registered,
+                                       const ConfigSource& source) {
   std::set<std::string> registeredRaw, found;
   scanResourceValue(registered, registeredRaw, 0);
   found = registeredRaw;
 
   const std::string storage = joinBelow(root, ".storage");
-  if (const auto listing = ListDir(storage)) {
+  if (const auto listing = source.List(storage)) {
     for (const DirEntry& entry : *listing) {
       if (entry.Kind == EntryKind::Directory || !entry.Name.starts_with("lovelace") ||
           entry.Name == "lovelace_resources")
         continue;
-      const auto [doc, err] = readObj(joinBelow(storage, entry.Name));
+      const auto [doc, err] = readObj(joinBelow(storage, entry.Name), source);
       if (!Failed(err)) // dashboards that cannot be read are skipped silently
         scanResourceValue(&doc, found, 0);
     }
   }
-  scanYAML(root, found);
+  scanYAML(root, found, source);
 
   std::set<std::string> registeredURLs;
   for (const std::string& raw : registeredRaw)
@@ -182,7 +179,7 @@ std::vector<Resource> collectResources(const std::string& root,
     r.Path = ref.Path;
     r.Via = ref.Via;
     r.Registered = registeredURLs.count(url) > 0;
-    r.Exists = fileExists(resourceFile(root, r));
+    r.Exists = SourceFileExists(source, resourceFile(root, r));
     r.URL = clip(url, kMaxResourceURLBytes);
     out.push_back(std::move(r));
   }

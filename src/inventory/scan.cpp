@@ -11,9 +11,9 @@
 #include <boost/json/value.hpp>
 
 #include "base/dir_walk.h"
-#include "base/file_io.h"
 #include "base/sha256.h"
 #include "base/time_stamp.h"
+#include "inventory/config_source.h"
 #include "inventory/extended.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
@@ -76,13 +76,13 @@ std::string strOf(const boost::json::object& o, std::string_view key) {
 }
 
 // Reads one storage file for the running scan, recording its presence and any read error.
-std::optional<boost::json::value> readStorageFile(const std::string& root, const std::string& name,
-                                                  Snapshot& s) {
+std::optional<boost::json::value> readStorageFile(const ConfigSource& src, const std::string& root,
+                                                  const std::string& name, Snapshot& s) {
   const std::string path = join(join(root, ".storage"), name);
-  const bool present = fileExists(path);
+  const bool present = SourceFileExists(src, path);
   s.StorageFiles[name] = present;
   if (!present) return std::nullopt;
-  Result<boost::json::value> r = readObj(path);
+  Result<boost::json::value> r = readObj(path, src);
   if (Failed(r.Err)) {
     s.ReadErrors.push_back(".storage/" + name + ": " + r.Err.Message);
     return std::nullopt;
@@ -90,32 +90,33 @@ std::optional<boost::json::value> readStorageFile(const std::string& root, const
   return std::move(r.Value);
 }
 
-void readVersion(const std::string& root, Snapshot& s) {
-  const Result<std::string> r = ReadFileBounded(join(root, ".HA_VERSION"), kMaxVersionFileBytes);
+void readVersion(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const Result<std::string> r =
+      ReadSourceBounded(src, join(root, ".HA_VERSION"), kMaxVersionFileBytes);
   if (Failed(r.Err)) return;
   s.CoreVersion = clip(std::string(trimAscii(r.Value)), kMaxVersionBytes);
 }
 
-void readInstanceHash(const std::string& root, Snapshot& s) {
-  const Result<boost::json::value> r = readObj(join(join(root, ".storage"), "core.uuid"));
+void readInstanceHash(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const Result<boost::json::value> r = readObj(join(join(root, ".storage"), "core.uuid"), src);
   if (Failed(r.Err)) return;
   const std::string uuid = strOf(dataMap(r.Value), "uuid");
   if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
 }
 
-void scanComponents(const std::string& root, Snapshot& s) {
+void scanComponents(const ConfigSource& src, const std::string& root, Snapshot& s) {
   const std::string base = join(root, "custom_components");
-  const std::optional<std::vector<DirEntry>> list = ListDir(base);
+  const std::optional<std::vector<DirEntry>> list = src.List(base);
   if (!list) return;
   for (const DirEntry& e : *list) {
     if (e.Kind != EntryKind::Directory || e.Name.starts_with('.') || e.Name == "__pycache__")
       continue;
     const std::string dir = join(base, e.Name);
     Component c;
-    c.Manifest = fileExists(join(dir, "manifest.json"));
-    c.Init = fileExists(join(dir, "__init__.py"));
+    c.Manifest = SourceFileExists(src, join(dir, "manifest.json"));
+    c.Init = SourceFileExists(src, join(dir, "__init__.py"));
     if (c.Manifest) {
-      const Result<boost::json::value> m = readObj(join(dir, "manifest.json"));
+      const Result<boost::json::value> m = readObj(join(dir, "manifest.json"), src);
       if (Failed(m.Err)) {
         c.Error = "manifest.json no legible";
       } else if (!m.Value.is_object()) {
@@ -129,44 +130,49 @@ void scanComponents(const std::string& root, Snapshot& s) {
   }
 }
 
-void scanPlugins(const std::string& root, Snapshot& s) {
+void scanPlugins(const ConfigSource& src, const std::string& root, Snapshot& s) {
   const std::string base = join(join(root, "www"), "community");
-  const std::optional<std::vector<DirEntry>> list = ListDir(base);
+  const std::optional<std::vector<DirEntry>> list = src.List(base);
   if (!list) return;
   for (const DirEntry& e : *list) {
     if (e.Kind != EntryKind::Directory || e.Name.starts_with('.')) continue;
     std::vector<std::string> scripts;
     // The walk runs to its end so that the files kept are the first met in walk order.
-    WalkTree(join(base, e.Name), [&](const WalkEntry& w) {
-      if (w.Kind != EntryKind::Directory && scripts.size() < kMaxScriptsPerCard &&
-          endsWithIgnoringCase(w.Name, ".js"))
-        scripts.push_back(w.Rel);
-      return WalkStep::Continue;
-    });
+    src.Walk(join(base, e.Name),
+             [&](const WalkEntry& w) {
+               if (w.Kind != EntryKind::Directory && scripts.size() < kMaxScriptsPerCard &&
+                   endsWithIgnoringCase(w.Name, ".js"))
+                 scripts.push_back(w.Rel);
+               return WalkStep::Continue;
+             },
+             {}, {});
     std::sort(scripts.begin(), scripts.end());
     s.Plugins[e.Name] = std::move(scripts);
   }
 }
 
-void scanThemes(const std::string& root, Snapshot& s) {
-  WalkTree(join(root, "themes"), [&](const WalkEntry& w) {
-    if (w.Kind != EntryKind::Directory && (endsWith(w.Name, ".yaml") || endsWith(w.Name, ".yml")))
-      s.Themes.push_back(w.Rel);
-    return WalkStep::Continue;
-  });
+void scanThemes(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  src.Walk(join(root, "themes"),
+           [&](const WalkEntry& w) {
+             if (w.Kind != EntryKind::Directory &&
+                 (endsWith(w.Name, ".yaml") || endsWith(w.Name, ".yml")))
+               s.Themes.push_back(w.Rel);
+             return WalkStep::Continue;
+           },
+           {}, {});
   std::sort(s.Themes.begin(), s.Themes.end());
 }
 
-void scanTemplates(const std::string& root, Snapshot& s) {
-  const std::optional<std::vector<DirEntry>> list = ListDir(join(root, "custom_templates"));
+void scanTemplates(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const std::optional<std::vector<DirEntry>> list = src.List(join(root, "custom_templates"));
   if (!list) return;
   for (const DirEntry& e : *list)
     if (e.Kind != EntryKind::Directory && endsWith(e.Name, ".jinja")) s.Templates.push_back(e.Name);
   std::sort(s.Templates.begin(), s.Templates.end());
 }
 
-void readConfigEntries(const std::string& root, Snapshot& s) {
-  const std::optional<boost::json::value> v = readStorageFile(root, "core.config_entries", s);
+void readConfigEntries(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(src, root, "core.config_entries", s);
   if (!v) return;
   for (const boost::json::object* o : entries(*v, "entries")) {
     const std::string id = strOf(*o, "entry_id");
@@ -179,8 +185,8 @@ void readConfigEntries(const std::string& root, Snapshot& s) {
   }
 }
 
-void readEntities(const std::string& root, Snapshot& s) {
-  const std::optional<boost::json::value> v = readStorageFile(root, "core.entity_registry", s);
+void readEntities(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(src, root, "core.entity_registry", s);
   if (!v) return;
   for (const boost::json::object* o : entries(*v, "entities")) {
     const std::string id = strOf(*o, "entity_id");
@@ -193,13 +199,14 @@ void readEntities(const std::string& root, Snapshot& s) {
   }
 }
 
-void readResources(const std::string& root, Snapshot& s) {
-  const std::optional<boost::json::value> v = readStorageFile(root, "lovelace_resources", s);
-  s.Resources = collectResources(root, v ? &*v : nullptr);
+void readResources(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v = readStorageFile(src, root, "lovelace_resources", s);
+  s.Resources = collectResources(root, v ? &*v : nullptr, src);
 }
 
-void readRepairs(const std::string& root, Snapshot& s) {
-  const std::optional<boost::json::value> v = readStorageFile(root, "repairs.issue_registry", s);
+void readRepairs(const ConfigSource& src, const std::string& root, Snapshot& s) {
+  const std::optional<boost::json::value> v =
+      readStorageFile(src, root, "repairs.issue_registry", s);
   if (!v) return;
   for (const boost::json::object* o : entries(*v, "issues")) {
     Repair r;
@@ -212,14 +219,14 @@ void readRepairs(const std::string& root, Snapshot& s) {
   }
 }
 
-void recordStorePresence(const std::string& root, Snapshot& s) {
+void recordStorePresence(const ConfigSource& src, const std::string& root, Snapshot& s) {
   const std::string storage = join(root, ".storage");
   for (const char* name :
        {"hacs.repositories", "hacs.data", "marketplace.repositories", "marketplace.data"})
-    s.StorageFiles[name] = fileExists(join(storage, name));
+    s.StorageFiles[name] = SourceFileExists(src, join(storage, name));
 }
 
-void countLegacyScripts(const std::string& root, Snapshot& s) {
+void countLegacyScripts(const ConfigSource& src, const std::string& root, Snapshot& s) {
   struct Folder {
     const char* Key;
     std::string Path;
@@ -230,7 +237,7 @@ void countLegacyScripts(const std::string& root, Snapshot& s) {
       {"python_scripts", join(root, "python_scripts")},
   };
   for (const Folder& f : folders)
-    if (dirExists(f.Path)) s.Legacy[f.Key] = countPython(f.Path);
+    if (SourceDirExists(src, f.Path)) s.Legacy[f.Key] = countPython(f.Path, src);
 }
 
 void report(const ScanProgress& progress, std::string_view stage) {
@@ -243,55 +250,62 @@ std::string fingerprint(const std::string& id) {
   return id.empty() ? std::string() : Sha256Hex(id);
 }
 
-std::int64_t countPython(const std::string& dir) {
+std::int64_t countPython(const std::string& dir, const ConfigSource& src) {
   std::int64_t n = 0;
-  WalkTree(dir, [&](const WalkEntry& w) {
-    if (w.Kind != EntryKind::Directory && endsWithIgnoringCase(w.Name, ".py")) ++n;
-    return WalkStep::Continue;
-  });
+  src.Walk(dir,
+           [&](const WalkEntry& w) {
+             if (w.Kind != EntryKind::Directory && endsWithIgnoringCase(w.Name, ".py")) ++n;
+             return WalkStep::Continue;
+           },
+           {}, {});
   return n;
 }
 
 Result<Snapshot> Scan(const std::string& rootText, const ScanProgress& progress) {
+  return Scan(FolderSource(), rootText, progress);
+}
+
+Result<Snapshot> Scan(const ConfigSource& src, const std::string& rootText,
+                      const ScanProgress& progress) {
   const std::string root = CleanPath(rootText);
-  if (!dirExists(root))
+  if (!SourceDirExists(src, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
 
   Snapshot s;
   s.CapturedUTC = NowUtcRfc3339();
   report(progress, "leyendo la versión");
-  readVersion(root, s);
+  readVersion(src, root, s);
 
-  s.StorageVisible = dirExists(join(root, ".storage"));
+  s.StorageVisible = SourceDirExists(src, join(root, ".storage"));
   if (s.StorageVisible) {
     const std::string storage = join(root, ".storage");
     for (const char* name : {"core.config_entries", "core.entity_registry", "lovelace_resources"})
-      if (!fileExists(join(storage, name)))
+      if (!SourceFileExists(src, join(storage, name)))
         s.ReadErrors.push_back(std::string(kNotAvailable) + name);
   }
-  if (!s.StorageVisible && !fileExists(join(root, "configuration.yaml")))
+  if (!s.StorageVisible && !SourceFileExists(src, join(root, "configuration.yaml")))
     return {
         {},
         MakeError(ErrKind::Refused,
                   "la carpeta seleccionada no parece la raíz de configuración de Home Assistant")};
 
-  readInstanceHash(root, s);
+  readInstanceHash(src, root, s);
   report(progress, "examinando integraciones");
-  scanComponents(root, s);
+  scanComponents(src, root, s);
   report(progress, "examinando tarjetas, temas y plantillas");
-  scanPlugins(root, s);
-  scanThemes(root, s);
-  scanTemplates(root, s);
+  scanPlugins(src, root, s);
+  scanThemes(src, root, s);
+  scanTemplates(src, root, s);
   report(progress, "leyendo registros");
-  readConfigEntries(root, s);
-  readEntities(root, s);
+  readConfigEntries(src, root, s);
+  readEntities(src, root, s);
   report(progress, "leyendo recursos de paneles");
-  readResources(root, s);
-  readRepairs(root, s);
-  recordStorePresence(root, s);
+  readResources(src, root, s);
+  readRepairs(src, root, s);
+  recordStorePresence(src, root, s);
   report(progress, "contando scripts heredados");
-  countLegacyScripts(root, s);
-  scanExtended(root, s, progress);
+  countLegacyScripts(src, root, s);
+  scanExtended(root, s, progress, src);
   return {std::move(s), {}};
 }
 

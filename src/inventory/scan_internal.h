@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "inventory/config_source.h"
+
 namespace corvanto {
 
 // The SHA-256 of the id's bytes as 64 lower-case hexadecimal digits; empty for an empty id.
@@ -11,6 +13,6 @@ std::string fingerprint(const std::string& id);
 
 // The number of entries under `dir` (walked without following links) that are not directories
 // and whose name ends with ".py" in any letter case. 0 when `dir` is missing or a link.
-std::int64_t countPython(const std::string& dir);
+std::int64_t countPython(const std::string& dir, const ConfigSource& source = FolderSource());
 
 } // namespace corvanto

@@ -49,6 +49,12 @@ Elements cleanElements(std::string_view rest) {
   return e;
 }
 
+// A relative path whose first element reads as a drive ("C:", "C:x") would name a volume once
+// joined: such a path starts with ".\" so that it stays relative and cleans to itself.
+bool looksLikeDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0]);
+}
+
 std::string joined(const std::vector<std::string_view>& names, std::size_t from = 0) {
   std::string out;
   for (std::size_t k = from; k < names.size(); ++k) {
@@ -108,7 +114,10 @@ std::string clean(std::string_view p) {
   const std::string_view rest = p.substr(vol.size());
   if (rest.empty() && isUncVolume(vol)) return out;
   const Elements e = cleanElements(rest);
-  if (e.Rooted) out.push_back('\\');
+  if (e.Rooted)
+    out.push_back('\\');
+  else if (vol.empty() && !e.Names.empty() && looksLikeDrive(e.Names[0]))
+    out.append(".\\");
   out.append(joined(e.Names));
   if (!e.Rooted && e.Names.empty()) out.push_back('.');
   return out;
@@ -122,6 +131,7 @@ std::string dir(std::string_view p) {
   const std::string_view rest = p.substr(vol.size(), i - vol.size());
   const Elements e = cleanElements(rest);
   std::string d = e.Rooted ? "\\" : "";
+  if (!e.Rooted && vol.empty() && !e.Names.empty() && looksLikeDrive(e.Names[0])) d = ".\\";
   d.append(joined(e.Names));
   if (d.empty()) {
     if (isUncVolume(vol)) return withBackslashes(vol);
@@ -154,6 +164,7 @@ Result<std::string> rel(std::string_view base, std::string_view target) {
     out.append("..");
   }
   const std::string down = joined(te.Names, common);
+  if (out.empty() && common < te.Names.size() && looksLikeDrive(te.Names[common])) out = ".";
   if (!out.empty() && !down.empty()) out.push_back('\\');
   out.append(down);
   if (out.empty()) out = ".";

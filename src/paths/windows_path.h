@@ -24,7 +24,9 @@ std::string_view volumeName(std::string_view p);
 
 // The shortest equivalent path, lexically: separators become '\' and repeated ones collapse, "."
 // elements go, ".." removes the element before it (at a root it is dropped), and a trailing
-// separator is dropped except at a root. An empty result is "." ("C:." on a bare drive).
+// separator is dropped except at a root. An empty result is "." ("C:." on a bare drive). A
+// relative result whose first element reads as a drive keeps a leading ".\" (".\C:"), so it never
+// turns into a volume path; cleaning a cleaned path changes nothing.
 std::string clean(std::string_view p);
 
 // Everything but the last element, cleaned; a root stays itself ("C:\" for "C:\x" and "C:\").

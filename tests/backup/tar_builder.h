@@ -18,19 +18,19 @@ namespace backup_testing {
 inline std::string TarHeader(std::string_view name, char type, std::uint64_t size,
                              std::string_view link = {}, std::string_view prefix = {}) {
   std::string h(512, '\0');
-  std::memcpy(h.data(), name.data(), std::min<std::size_t>(name.size(), 100));
+  name.copy(h.data(), 100);
   std::memcpy(h.data() + 100, "0000644", 7);
   std::memcpy(h.data() + 108, "0000000", 7);
   std::memcpy(h.data() + 116, "0000000", 7);
   std::snprintf(h.data() + 124, 12, "%011llo", static_cast<unsigned long long>(size));
   std::memcpy(h.data() + 136, "00000000000", 11);
   h[156] = type;
-  std::memcpy(h.data() + 157, link.data(), std::min<std::size_t>(link.size(), 100));
+  link.copy(h.data() + 157, 100); // copy(), unlike memcpy, takes an empty view without a buffer
   std::memcpy(h.data() + 257,
               "ustar\0"
               "00",
               8);
-  std::memcpy(h.data() + 345, prefix.data(), std::min<std::size_t>(prefix.size(), 155));
+  prefix.copy(h.data() + 345, 155);
   std::memset(h.data() + 148, ' ', 8);
   unsigned sum = 0;
   for (unsigned char c : h)

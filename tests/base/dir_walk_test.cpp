@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fs_stats.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -91,6 +92,50 @@ TEST(WalkTree, LinksAreVisitedButNeverEntered) {
   d.put("outside/secret.yaml", "").put("t/a.yaml", "");
   if (!d.putLink("t/link", d.path("outside"))) GTEST_SKIP() << "no symbolic links here";
   EXPECT_EQ(walkLines(d.path("t")), (std::vector<std::string>{"a.yaml f", "link l"}));
+}
+
+TEST(WalkTree, LinkLoopsEndBecauseLinksAreNeverEntered) {
+  // On Windows a link is a reparse point in the listing; stat-based kinds saw a folder there and
+  // walked "self" and "parent" without end.
+  ConfigDir d;
+  d.put("t/a.yaml", "").put("t/sub/b.yaml", "");
+  if (!d.putLink("t/self", ".") || !d.putLink("t/sub/parent", ".."))
+    GTEST_SKIP() << "no symbolic links here";
+  EXPECT_EQ(walkLines(d.path("t")), (std::vector<std::string>{"a.yaml f", "self l", "sub d",
+                                                              "sub/b.yaml f", "sub/parent l"}));
+}
+
+TEST(WalkTree, KindsComeFromTheListingWithoutExaminingEachEntry) {
+  ConfigDir d;
+  for (int i = 0; i < 20; ++i)
+    d.put("t/f" + std::to_string(i) + ".yaml", "").put("t/s/g" + std::to_string(i) + ".py", "");
+  d.mkdirs("t/s/empty");
+  const corvanto::FsCallCounts before = corvanto::FsCalls();
+  const auto lines = walkLines(d.path("t"));
+  const corvanto::FsCallCounts spent = corvanto::FsCallsSince(before);
+  EXPECT_EQ(lines.size(), 42u);
+  EXPECT_LE(spent.PathStats, 1u); // at most the start folder, asked whether it is a link
+  EXPECT_EQ(spent.EntryStats, 0u) << "this file system leaves entry kinds out of its listings";
+  EXPECT_EQ(spent.FolderOpens, 3u);
+  EXPECT_EQ(spent.FileOpens, 0u);
+}
+
+TEST(WalkTree, FolderNamedThroughALinkIsWalkedWhenAsked) {
+  ConfigDir d;
+  d.put("data/config/a.yaml", "").put("data/config/sub/b.yaml", "");
+  if (!d.putLink("config", d.path("data/config"))) GTEST_SKIP() << "no symbolic links here";
+  std::vector<std::string> seen;
+  WalkOptions options;
+  options.EnterStartLink = true;
+  WalkTree(
+      d.path("config"),
+      [&](const WalkEntry& e) {
+        seen.push_back(e.Rel);
+        return WalkStep::Continue;
+      },
+      {}, options);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.yaml", "sub", "sub/b.yaml"}));
+  EXPECT_TRUE(walkLines(d.path("config")).empty()); // not without asking
 }
 
 TEST(WalkTree, StartFolderThatIsALinkOrMissingContributesNothing) {

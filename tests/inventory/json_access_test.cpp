@@ -66,7 +66,7 @@ TEST(ReadObj, ByteOrderMarkIsSkippedOnceOnly) {
 
 TEST(ReadObj, MalformedInputsAreBadJson) {
   const char* cases[] = {"",     "   ", "{\"a\": 1} word", "{\"a\": [1, 2", "{\"a\" 1}",
-                         "[1,]", "nul", "{\"a\": 1}}",     "\"\\ud800\""};
+                         "[1,]", "nul", "{\"a\": 1}}",     "\"\\u12g4\""};
   for (const char* text : cases) {
     auto [v, err] = parseJson(text);
     EXPECT_EQ(err.Kind, ErrKind::BadJSON) << text;
@@ -155,6 +155,78 @@ TEST(ParseJson, RepeatedMemberLaterValueWinsAtLaterPosition) {
   EXPECT_EQ(memberNames(o), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_TRUE(o.at("c").as_object().at("x").is_array());
   EXPECT_EQ(o.at("c").as_object().size(), 1u);
+}
+
+TEST(ParseJson, ManyRepeatedMembersKeepTheLastValueInOrderOfLastOccurrence) {
+  // Names repeated in rotation, then one name repeated 80,000 times in its own object.
+  std::string text = "{";
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < 10; ++k)
+      text += "\"k" + std::to_string((k + round) % 10) + "\": " + std::to_string(round) + ", ";
+  text += "\"many\": {";
+  for (int i = 0; i < 80000; ++i)
+    text += std::string(i ? "," : "") + "\"x\":" + std::to_string(i);
+  text += "}}";
+  const json::value v = parsed(text);
+  const json::object& o = v.as_object();
+  EXPECT_EQ(memberNames(o), (std::vector<std::string>{"k2", "k3", "k4", "k5", "k6", "k7", "k8",
+                                                      "k9", "k0", "k1", "many"}));
+  for (const auto& kv : o)
+    if (kv.key() != "many") {
+      EXPECT_EQ(kv.value().as_double(), 2.0) << kv.key();
+    }
+  ASSERT_EQ(o.at("many").as_object().size(), 1u);
+  EXPECT_EQ(o.at("many").as_object().at("x").as_double(), 79999.0);
+}
+
+TEST(ParseJson, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* Text;
+    std::string Want;
+  } cases[] = {
+      {R"("\ud800")", fffd},
+      {R"("a\uDC00b")", "a" + fffd + "b"},
+      {R"("\ud800\u0041")", fffd + "A"},
+      {R"("\ud800\n")", fffd + "\n"},
+      {R"("\ud800\ud800\udc00")", fffd + "\xF0\x90\x80\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\\ud800")", "\\ud800"}, // an escaped backslash, then plain letters
+      {R"("\udbff")", fffd},
+  };
+  for (const auto& c : cases) {
+    auto [v, err] = parseJson(c.Text);
+    ASSERT_FALSE(Failed(err)) << c.Text << ": " << err.Message;
+    EXPECT_EQ(str(v), c.Want) << c.Text;
+  }
+  const json::value keyed = parsed(R"({"\udfff": 1})");
+  EXPECT_EQ(memberNames(keyed.as_object()), std::vector<std::string>{fffd});
+  // Mending keeps byte positions: the error is still reported where it is.
+  const auto [bad, err] = parseJson(R"(["\ud800", x])");
+  EXPECT_EQ(err.Message, "formato JSON no válido en el byte 12");
+}
+
+TEST(ReadObj, LoneSurrogateSplitAcrossReadPiecesIsMended) {
+  // Files are read 64 KiB at a time: put each escape at every offset around the boundary.
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (const char* escape : {R"(\ud800)", R"(\ud800\udc00)", R"(\ud800\u0041)"}) {
+    const std::string e = escape;
+    for (std::size_t back = 1; back <= e.size() + 1; ++back) {
+      ConfigDir d;
+      std::string text = "[\"";
+      text.append(kPiece - back - text.size(), 'p');
+      text += e + "\"]";
+      d.put("f.json", text);
+      auto [v, err] = readObj(d.path("f.json"));
+      ASSERT_FALSE(Failed(err)) << e << " " << back << ": " << err.Message;
+      const std::string got = str(v.as_array()[0]);
+      EXPECT_EQ(got.substr(kPiece - back - 2), e == R"(\ud800)"         ? "\xEF\xBF\xBD"
+                                               : e == R"(\ud800\udc00)" ? "\xF0\x90\x80\x80"
+                                                                        : "\xEF\xBF\xBD"
+                                                                          "A")
+          << e << " " << back;
+    }
+  }
 }
 
 TEST(ParseJson, InvalidUtf8BecomesReplacementInStringsAndKeys) {

@@ -181,15 +181,28 @@ TEST(ScanReferences, StopsAtTheFifteenHundredFirstYamlFile) {
             "1501 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
 }
 
-TEST(ScanReferences, LinksAndFifosAreCountedButNeverOpened) {
+TEST(ScanReferences, LinkToAFileIsReadLinkToAFolderNeverEnteredFifoNeverOpened) {
   ConfigDir d;
   d.put("outside/secret.yaml", "service: notify.telegram\n").mkdirs("config");
+  d.put("outside/more.yaml", "service: notify.telegram\n");
   const bool link = d.putLink("config/linked.yaml", d.path("outside/secret.yaml"));
   const bool dirLink = d.putLink("config/packages", d.path("outside"));
+  if (!link || !dirLink) GTEST_SKIP() << "no links here";
   const bool fifo = d.putFifo("config/pipe.yaml");
-  if (!link || !dirLink || !fifo) GTEST_SKIP() << "no links or FIFOs here";
   const ReferenceScan scan = scanReferences(d.path("config"));
-  EXPECT_TRUE(scan.References.empty());
+  EXPECT_EQ(refLines(scan), (std::vector<std::string>{"notify.telegram linked.yaml:1"}));
+  EXPECT_EQ(scan.Status, fifo ? "2 archivos YAML examinados" : "1 archivos YAML examinados");
+}
+
+TEST(ScanReferences, ConfigurationFolderNamedThroughALinkIsWalked) {
+  ConfigDir d;
+  d.put("data/config/automations.yaml", "- service: notify.telegram\n");
+  d.put("data/config/packages/p.yaml", "platform: telegram\n");
+  if (!d.putLink("config", d.path("data/config"))) GTEST_SKIP() << "no symbolic links here";
+  const ReferenceScan scan = scanReferences(d.path("config"));
+  EXPECT_EQ(refLines(scan),
+            (std::vector<std::string>{"notify.telegram automations.yaml:1",
+                                      "plataforma notify telegram heredada packages/p.yaml:1"}));
   EXPECT_EQ(scan.Status, "2 archivos YAML examinados");
 }
 

@@ -108,19 +108,33 @@ TEST(InspectResources, InspectsExistingScriptsWhereTheirViaPoints) {
   }
 }
 
-TEST(InspectResources, NeverOpensThroughALinkOrAFifo) {
+TEST(InspectResources, OpensThroughLinksOnTheWayButNeverAFifo) {
   ConfigDir d;
   d.put("outside/card.js", "abc").put("outside/dir/card.js", "abc").mkdirs("config/www/community");
   if (!d.putLink("config/www/community/linked.js", d.path("outside/card.js")) ||
-      !d.putLink("config/www/community/card", d.path("outside/dir")) ||
-      !d.putFifo("config/www/community/pipe.js"))
-    GTEST_SKIP() << "no links or FIFOs here";
+      !d.putLink("config/www/community/card", d.path("outside/dir")))
+    GTEST_SKIP() << "no links here";
+  const bool fifo = d.putFifo("config/www/community/pipe.js");
   Snapshot s;
   s.Resources = {resource("hacsfiles", "linked.js"), resource("hacsfiles", "card/card.js"),
                  resource("hacsfiles", "pipe.js")};
   inspectResources(d.path("config"), s);
-  for (const Resource& r : s.Resources)
-    EXPECT_EQ(r.FileHash, "") << r.Path;
+  EXPECT_EQ(s.Resources[0].FileHash, kAbcDigest);
+  EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
+  EXPECT_EQ(s.Resources[2].FileHash, "") << (fifo ? "" : "(no FIFO made)");
+}
+
+TEST(InspectResources, WwwLinkedToAnotherDiskIsInspected) {
+  ConfigDir d;
+  d.put("disk/www/my/card.js", "customElements.define('my-card', C)");
+  d.put("disk/www/community/vacuum-card/vacuum-card.js", "abc").minimalConfig();
+  if (!d.putLink("www", d.path("disk/www"))) GTEST_SKIP() << "no symbolic links here";
+  Snapshot s;
+  s.Resources = {resource("local", "my/card.js"),
+                 resource("hacsfiles", "vacuum-card/vacuum-card.js")};
+  inspectResources(d.root(), s);
+  EXPECT_EQ(s.Resources[0].ElementNames, Names{"my-card"});
+  EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
 }
 
 } // namespace

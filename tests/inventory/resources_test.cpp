@@ -29,6 +29,12 @@ TEST(SafeResource, AcceptsTheThreePrefixesAndJudgesTheDecodedPathAlone) {
       {"https://example.org:8123/hacsfiles/mushroom/mushroom.js", "mushroom/mushroom.js",
        "hacsfiles"},
       {"/local/communityx/a.js", "communityx/a.js", "local"},
+      // Typed by a person and loaded by a browser, which percent-encodes them.
+      {"/local/tarjeta-café.js", "tarjeta-café.js", "local"},
+      {"/local/my card.js", "my card.js", "local"},
+      {"/hacsfiles/año-card/año-card.js", "año-card/año-card.js", "hacsfiles"},
+      {"/local/a{b}|c^\"d\"`<e>.js?q=[1]#f#g", "a{b}|c^\"d\"`<e>.js", "local"},
+      {"http://[::1]:8123/local/x.js", "x.js", "local"},
   };
   for (const auto& c : cases) {
     const SafeResource r = safeResource(c.Raw);
@@ -54,8 +60,16 @@ TEST(SafeResource, RefusesAnythingThatCouldLeaveTheFolder) {
            "/HACSFILES/card/card.js",
            "/Local/card.js",
            "/local/bad%zz.js",
-           "/local/has space.js",
+           "/local/50%.js",
+           "/local/50%4",
            "/local/ctl\x01.js",
+           "/local/tab\t.js",
+           "/local/del\x7F.js",
+           "1http://host/local/a.js",
+           "ht tp://host/local/a.js",
+           ":/local/a.js",
+           "tps:`",
+           "tps:`/local/a.js",
            "hacsfiles/card/card.js",
            "//hacsfiles/card/card.js",
            "/www/card.js",

@@ -391,6 +391,43 @@ TEST(ScanLegacy, LinkedFolderExistsButCountsNothing) {
   EXPECT_EQ(countPython(d.path("real")), 1);
 }
 
+TEST(ScanThroughLinks, ConfigurationFolderNamedThroughALinkIsScannedWhole) {
+  ConfigDir d;
+  d.put("data/config/configuration.yaml", "notify:\n  - platform: telegram\n");
+  d.put("data/config/themes/dark.yaml", "").put("data/config/python_scripts/a.py", "");
+  if (!d.putLink("config", d.path("data/config"))) GTEST_SKIP() << "no symbolic links here";
+  Result<Snapshot> r = Scan(d.path("config"));
+  ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
+  EXPECT_EQ(r.Value.ExtendedScanStatus, "2 archivos YAML examinados");
+  ASSERT_EQ(r.Value.References.size(), 1u);
+  EXPECT_EQ(r.Value.Themes, std::vector<std::string>{"dark.yaml"});
+  EXPECT_EQ(r.Value.Legacy, (std::map<std::string, std::int64_t>{{"python_scripts", 1}}));
+}
+
+TEST(ScanResourceNames, NamesTypedByAPersonAreRecordedInspectedAndHashed) {
+  ConfigDir d;
+  d.minimalConfig()
+      .put("www/tarjeta-café.js", "customElements.define('tarjeta-cafe', T)")
+      .put("www/my card.js", "abc")
+      .put("www/community/año-card/año-card.js", "abc")
+      .putStorage("lovelace_resources", R"({"items": [
+          {"id": "1", "type": "module", "url": "/local/tarjeta-café.js"},
+          {"id": "2", "type": "module", "url": "/local/my card.js"},
+          {"id": "3", "type": "module", "url": "/hacsfiles/año-card/año-card.js"}]})");
+  const Snapshot s = scanOk(d);
+  std::vector<std::string> got;
+  for (const Resource& r : s.Resources)
+    got.push_back(r.URL + (r.Registered ? " registered" : "") + (r.Exists ? " exists " : " ") +
+                  r.FileHash.substr(0, 8));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "/hacsfiles/año-card/año-card.js registered exists ba7816bf",
+                     "/local/my card.js registered exists ba7816bf",
+                     "/local/tarjeta-café.js registered exists " +
+                         Sha256Hex("customElements.define('tarjeta-cafe', T)").substr(0, 8)}));
+  ASSERT_EQ(s.Resources.size(), 3u);
+  EXPECT_EQ(s.Resources[2].ElementNames, std::vector<std::string>{"tarjeta-cafe"});
+}
+
 } // namespace
 
 namespace {

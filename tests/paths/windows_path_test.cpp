@@ -51,9 +51,27 @@ TEST(WindowsPath, Clean) {
       {"\\\\srv\\share\\a\\..\\..\\b", "\\\\srv\\share\\b"},
       {"//srv/share/a/", "\\\\srv\\share\\a"},
       {"C:\\..old\\x", "C:\\..old\\x"},
+      // A relative first element that reads as a drive stays relative.
+      {".\\C:", ".\\C:"},
+      {"a\\..\\C:\\windows", ".\\C:\\windows"},
+      {"./c:x/y", ".\\c:x\\y"},
+      {"\\C:", "\\C:"},
+      {"1:\\x", "1:\\x"},
   };
   for (const Pair& c : cases)
     EXPECT_EQ(winpath::clean(c.In), c.Out) << c.In;
+}
+
+TEST(WindowsPath, CleanIsIdempotent) {
+  const char* const cases[] = {
+      "C:",          "C:.",          ".\\C:",  "a\\..\\C:\\windows",
+      "C:a\\..\\..", "a\\..\\..\\b", "",       "\\\\srv",
+      "//srv/",      "\\\\\\x",      "..\\C:", "x\\..\\c:",
+  };
+  for (const char* c : cases) {
+    const std::string once = winpath::clean(c);
+    EXPECT_EQ(winpath::clean(once), once) << c;
+  }
 }
 
 TEST(WindowsPath, DirKeepsADriveRoot) {
@@ -67,6 +85,7 @@ TEST(WindowsPath, DirKeepsADriveRoot) {
       {"\\\\srv\\share\\b.html", "\\\\srv\\share\\"},
       {"\\\\srv\\share", "\\\\srv\\share"},
       {"C:\\a\\.\\b\\..\\c\\d.html", "C:\\a\\c"},
+      {".\\C:\\x.html", ".\\C:"},
   };
   for (const Pair& c : cases)
     EXPECT_EQ(winpath::dir(c.In), c.Out) << c.In;
@@ -87,6 +106,8 @@ TEST(WindowsPath, RelIgnoresLetterCase) {
       {"C:\\", "C:\\HA", "HA"},
       {"\\\\NAS\\Share\\a", "\\\\nas\\share\\a\\b", "b"},
       {"C:\\HA\\config\\", "C:\\HA\\config\\www\\", "www"},
+      {".", ".\\C:", ".\\C:"},
+      {"a", "a\\..\\C:", "..\\C:"},
   };
   for (const auto& c : cases) {
     const Result<std::string> r = winpath::rel(c.Base, c.Target);

@@ -1,0 +1,167 @@
+// POSIX side of the folder listing: openat + fdopendir relative to the parent's descriptor,
+// readdir's d_type for each entry's kind (fstatat only where the file system leaves it unknown),
+// fstat of the open folder for its identity.
+#include "base/dir_list.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+#include "base/fs_stats.h"
+
+namespace corvanto {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+Error systemError(std::string_view what, int code) {
+  std::string text(what);
+  text.append(": ").append(std::generic_category().message(code));
+  return MakeError(code == ELOOP || code == ENOTDIR ? ErrKind::Refused : ErrKind::System,
+                   std::move(text));
+}
+
+EntryKind kindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+EntryKind kindOfEntry(int dirFd, const dirent& d) {
+  switch (d.d_type) {
+  case DT_DIR:
+    return EntryKind::Directory;
+  case DT_REG:
+    return EntryKind::File;
+  case DT_LNK:
+    return EntryKind::Link;
+  case DT_UNKNOWN: {
+    // Some file systems do not fill d_type; only then is the entry examined on its own.
+    ++FsCalls().EntryStats;
+    struct stat st {};
+    if (::fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    return kindOfMode(st.st_mode);
+  }
+  default:
+    return EntryKind::Other;
+  }
+}
+
+std::string joinPath(const std::string& dir, std::string_view name) {
+  std::string p = dir;
+  if (!p.empty() && p.back() != '/') p += '/';
+  p.append(name);
+  return p;
+}
+
+} // namespace
+
+// Fills an OpenFolder from a descriptor just opened (taking ownership of it).
+struct OpenFolderMaker {
+  static Result<OpenFolder> make(int fd, std::string path) {
+    if (fd < 0) return {{}, systemError("no se puede abrir la carpeta", errno)};
+    ++FsCalls().HandleStats;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int code = errno;
+      ::close(fd);
+      return {{}, systemError("no se puede examinar la carpeta", code)};
+    }
+    OpenFolder f;
+    f.open_ = true;
+    f.handle_ = fd;
+    f.id_ =
+        FolderId{static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
+    f.path_ = std::move(path);
+    return {std::move(f), {}};
+  }
+};
+
+OpenFolder::~OpenFolder() {
+  close();
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : open_(std::exchange(other.open_, false)), handle_(std::exchange(other.handle_, -1)),
+      id_(other.id_), path_(std::move(other.path_)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    close();
+    open_ = std::exchange(other.open_, false);
+    handle_ = std::exchange(other.handle_, -1);
+    id_ = other.id_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+void OpenFolder::close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  open_ = false;
+}
+
+std::optional<std::vector<DirEntry>> OpenFolder::list() {
+  if (!open_) return std::nullopt;
+  // fdopendir takes over the descriptor it is given, so it gets a copy: this folder stays open
+  // for opening its children.
+  const int copy = ::fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  // The copy shares its read position with the original: start from the first entry.
+  ::rewinddir(dir);
+  std::vector<DirEntry> out;
+  while (true) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) break; // the end, or an error: what was read stands
+    const std::string_view name(d->d_name);
+    if (name == "." || name == "..") continue;
+    out.push_back(DirEntry{std::string(name), kindOfEntry(::dirfd(dir), *d)});
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
+  return out;
+}
+
+Result<OpenFolder> OpenFolder::openChild(std::string_view name) const {
+  if (!open_) return {{}, MakeError(ErrKind::System, "no se puede abrir la carpeta")};
+  ++FsCalls().FolderOpens;
+  const std::string child(name);
+  // O_NOFOLLOW: a link put in place of the folder since it was listed is refused, not entered.
+  const int fd = ::openat(static_cast<int>(handle_), child.c_str(), kFolderFlags | O_NOFOLLOW);
+  return OpenFolderMaker::make(fd, joinPath(path_, name));
+}
+
+Result<OpenFolder> OpenFolderAt(const std::string& path, bool followLink) {
+  ++FsCalls().FolderOpens;
+  const int fd = ::open(path.c_str(), kFolderFlags | (followLink ? 0 : O_NOFOLLOW));
+  return OpenFolderMaker::make(fd, path);
+}
+
+PathKind ExaminePath(const std::string& path) {
+  ++FsCalls().PathStats;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+bool PathWithinLimit(std::string_view path) {
+  return path.size() < PATH_MAX; // the limit counts the final NUL
+}
+
+} // namespace corvanto
