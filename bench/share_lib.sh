@@ -77,10 +77,10 @@ share_write_configs() {
   log file = $work/server/log/smbd.log
   log level = 0
 EOF
-    local spec
-    for spec in "$@"; do
+    local share
+    for share in "$@"; do
       printf '[%s]\n  path = %s\n  read only = yes\n  guest ok = yes\n  guest only = yes\n' \
-        "${spec%%=*}" "${spec#*=}"
+        "${share%%=*}" "${share#*=}"
     done
   } >"$work/server/smb.conf"
   cat >"$work/home/.smb/smb.conf" <<EOF

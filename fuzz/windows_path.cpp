@@ -49,8 +49,11 @@ int testOneInput(const std::uint8_t* data, std::size_t size) {
         "rel gives a path that is not relative", detail);
   // A root ("C:\\", "\\") already ends in its separator.
   const std::string from = winpath::clean(base);
+  // "." names the base itself, so joining it is the identity: a share root joined with "." would
+  // otherwise read as the share's root folder, the same place spelt with a final separator.
   const std::string joined =
-      winpath::clean(from + (winpath::isSeparator(from.back()) ? "" : "\\") + up);
+      up == "." ? from
+                : winpath::clean(from + (winpath::isSeparator(from.back()) ? "" : "\\") + up);
   check(winpath::equalFoldAscii(joined, winpath::clean(target)), "rel does not join back",
         detail + " => " + joined);
   return 0;

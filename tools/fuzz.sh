@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target and runs it on its corpus.
-# Usage: tools/fuzz.sh TARGET [SECONDS]   (TARGET: a file name under fuzz/ without .cpp;
-#        SECONDS: how long to run, 60 by default)
+# Usage: tools/fuzz.sh TARGET [SECONDS [SEED]]   (TARGET: a file name under fuzz/ without .cpp;
+#        SECONDS: how long to run, 60 by default; SEED: a fixed seed makes the run repeat the
+#        same inputs, as CI does; a fresh random seed by default)
 # The committed corpus fuzz/corpus/TARGET is read, never changed: inputs that reach new code go
 # to build/fuzz/runs/TARGET/new, and an input that breaks a property or crashes is saved in
 # build/fuzz/runs/TARGET/findings. Exits non-zero on a finding.
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 target=${1:-}
 seconds=${2:-60}
+seed=${3:-0}
 if [ -z "$target" ] || [ "$target" = fuzz_support ] || [ ! -f "fuzz/$target.cpp" ]; then
   echo "usage: tools/fuzz.sh TARGET [SECONDS]; targets:" >&2
   ls fuzz/*.cpp | sed -e 's|fuzz/||' -e 's|\.cpp$||' | grep -v '^fuzz_support$' >&2
@@ -32,5 +34,5 @@ mkdir -p "$runs/new" "$runs/findings"
 echo "== fuzz $target for ${seconds}s" >&2
 # Stored inventories are a few KiB; larger inputs only slow the search down.
 build/fuzz/fuzz/"$target" "$runs/new" "fuzz/corpus/$target" "${dict[@]}" \
-  -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+  -max_total_time="$seconds" -seed="$seed" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix="$runs/findings/" -print_final_stats=1

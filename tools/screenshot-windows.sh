@@ -2,7 +2,10 @@
 # Takes screenshots of the window program under Wine in a virtual display, as a person would see
 # it: the opening question, then (clicking the buttons) the capture screen, the audit screen and
 # the capture screen while it captures a large generated folder (the window keeps painting).
-# Needs the windows build (tools/test-windows.sh). Usage: tools/screenshot-windows.sh [OUTDIR]
+# DPI (default 96) is the screen's density, Wine's LogPixels: 144 is a screen scaled to 150 %,
+# shown on a virtual screen as much larger as a real one of that scaling (1366 x 768 at 96).
+# Another density gets a Wine prefix of its own, so the test prefix stays at 96.
+# Needs the windows build (tools/test-windows.sh). Usage: tools/screenshot-windows.sh [OUTDIR] [DPI]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +15,13 @@ exe=$build/src/window/Corvanto.exe
 [ -f "$exe" ] || { echo "screenshot-windows: build $exe first (tools/test-windows.sh)" >&2; exit 2; }
 mkdir -p "$out"
 
+dpi=${2:-96}
+case "$dpi" in '' | *[!0-9]*) echo "screenshot-windows: DPI must be a number" >&2; exit 2 ;; esac
+screen_w=$((1366 * dpi / 96))
+screen_h=$((768 * dpi / 96))
+
 export WINEPREFIX="$PWD/$build/wineprefix"
+[ "$dpi" -eq 96 ] || WINEPREFIX="$PWD/$build/wineprefix-dpi$dpi"
 export WINEDEBUG=-all
 
 xvfb_pid=""
@@ -26,7 +35,7 @@ trap cleanup EXIT
 
 for n in $(seq 130 160); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   break
@@ -34,6 +43,13 @@ done
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
 
 tools/wine-session.sh start
+if [ "$dpi" -ne 96 ]; then
+  # Wine takes the density when its processes start: set it, then start the session again.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    </dev/null >/dev/null 2>&1
+  tools/wine-session.sh stop
+  tools/wine-session.sh start
+fi
 
 wine "$exe" </dev/null >/dev/null 2>&1 &
 app_pid=$!
@@ -52,7 +68,7 @@ click() { # x y w h in layout units
   xdotool mousemove --window "$wid" "$x" "$y" click 1
   sleep 1
 }
-shot() { sleep 1; import -window root "$out/$1.png"; echo "$out/$1.png"; }
+shot() { sleep 1; import -window root "$out/$1-dpi$dpi.png"; echo "$out/$1-dpi$dpi.png"; }
 
 shot 1-question
 click 128 215 300 64 # NO · Todavía no
@@ -72,6 +88,6 @@ sleep 3 # Wine takes the typed keys in slowly
 # The capture button, photographed at once: the scan takes only a few seconds.
 xdotool mousemove --window "$wid" $(( (26 + 195) * width / 940 )) $(( (309 + 22) * width / 940 )) click 1
 sleep 0.4
-import -window root "$out/4-capture-working.png"
-echo "$out/4-capture-working.png"
+import -window root "$out/4-capture-working-dpi$dpi.png"
+echo "$out/4-capture-working-dpi$dpi.png"
 sleep 8 # the capture ends before the window is closed

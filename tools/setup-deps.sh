@@ -19,7 +19,7 @@ for group in "$@"; do
     # the emulator that runs its program here, the man page, the archives. libgcrypt's and
     # libgpg-error's -dev packages cannot sit beside their native versions: never list them here.
     release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64
-                      qemu-user-static help2man zip unzip) ;;
+                      qemu-user-static help2man man-db zip unzip) ;;
     # The network-share benchmark and its short CI test.
     share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
     # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native

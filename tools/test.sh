@@ -18,15 +18,22 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-echo "== fuzz targets, ${CORVANTO_FUZZ_SECONDS:-12}s each on their corpus"
+# A fixed seed: every run of this suite tries the same inputs, so a red run is a fault in the
+# change, never luck; longer, fresh-seeded runs are tools/fuzz.sh's job.
+echo "== fuzz targets, ${CORVANTO_FUZZ_SECONDS:-12}s each on their corpus, seed 1"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_all
 for source in fuzz/*.cpp; do
   target=$(basename "$source" .cpp)
   [ "$target" = fuzz_support ] && continue
+  # A target not yet listed in fuzz/CMakeLists.txt has no program in fuzz_all: said, not run.
+  if ! grep -qw "$target" fuzz/CMakeLists.txt; then
+    echo "$target: not in fuzz/CMakeLists.txt yet, not run"
+    continue
+  fi
   log=build/fuzz/runs/$target.log
   mkdir -p build/fuzz/runs
-  if ! tools/fuzz.sh "$target" "${CORVANTO_FUZZ_SECONDS:-12}" >"$log" 2>&1; then
+  if ! tools/fuzz.sh "$target" "${CORVANTO_FUZZ_SECONDS:-12}" 1 >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $target found a fault; the input is in build/fuzz/runs/$target/findings" >&2
     exit 1

@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/internal.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -19,8 +20,7 @@ void filterGuides(std::vector<ManualCheck>& guides, const Snapshot& after, const
     }
     if (g.Category == "Integración") {
       auto it = after.Components.find(g.Name);
-      if (it != after.Components.end() &&
-          it->second.Classification != "integracion_estructura_valida") {
+      if (it != after.Components.end() && it->second.Classification != kClassValid) {
         return true;
       }
     }

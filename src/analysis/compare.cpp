@@ -22,7 +22,7 @@ bool isStorePlatform(const std::string& platform) {
 std::int64_t enabledStoreUpdates(const Snapshot& s) {
   std::int64_t n = 0;
   for (const auto& [id, e] : s.Entities) {
-    if (isStorePlatform(e.Platform) && startsWith(id, "update.") && !e.Disabled) ++n;
+    if (isStorePlatform(e.Platform) && id.starts_with("update.") && !e.Disabled) ++n;
   }
   return n;
 }
@@ -42,8 +42,8 @@ void summaryCounters(const Snapshot& after, Report& r) {
   r.Summary["dashboard_folders"] = static_cast<std::int64_t>(after.Plugins.size());
   for (const auto& [id, e] : after.Entities) {
     if (!isStorePlatform(e.Platform)) continue;
-    if (startsWith(id, "update.") && !e.Disabled) ++r.Summary["update_entities"];
-    if (startsWith(id, "switch.") && e.Disabled) ++r.Summary["prerelease_disabled"];
+    if (id.starts_with("update.") && !e.Disabled) ++r.Summary["update_entities"];
+    if (id.starts_with("switch.") && e.Disabled) ++r.Summary["prerelease_disabled"];
   }
 }
 

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "analysis/internal.h"
+#include "base/ascii.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -37,12 +39,18 @@ ManualCheck lostCardFolder(const std::string& name) {
           "Si el dashboard está roto, revisa los recursos y la versión instalada; no borres otras tarjetas para corregirla."};
 }
 
+// Where the file of a resource lives in the configuration folder: /local/ serves www itself, the
+// card folder's own prefixes serve www/community.
+static std::string resourceFile(const Resource& r) {
+  return (r.Via == "local" ? "www/" : "www/community/") + r.Path;
+}
+
 ManualCheck missingResource(const Resource& r) {
   return {"", "Recurso faltante", r.URL,
-          "Existe una referencia a " + r.URL + " pero no se ha encontrado www/community/" + r.Path,
+          "Existe una referencia a " + r.URL + " pero no se ha encontrado " + resourceFile(r),
           "Si el navegador puede cargar el recurso desde otra ubicación o si la tarjeta falla.",
           {"Abre el dashboard que utiliza el recurso «" + r.URL + "».",
-           "Comprueba la lista de recursos configurados y la existencia de www/community/" + r.Path + ".",
+           "Comprueba la lista de recursos configurados y la existencia de " + resourceFile(r) + ".",
            "Si falla, consulta la consola del navegador y el estado de instalación de la tarjeta en Marketplace."},
           "El recurso se sirve correctamente y la tarjeta correspondiente carga.",
           "Corrige la referencia sólo si se confirma que el archivo no existe o fue renombrado; conserva una copia antes de modificar YAML."};
@@ -206,8 +214,8 @@ std::vector<ManualCheck> BuildManualChecks(const Snapshot& s, const Snapshot* be
 std::vector<ManualCheck> extendedManualChecks(const Snapshot& s) {
   std::vector<ManualCheck> guides;
   for (const Resource& r : s.Resources) {
-    if (r.ElementNames.empty() && endsWith(asciiLower(r.Path), ".js")) continue;
-    if (asciiLower(r.URL).find("vacuum") != std::string::npos) {
+    if (r.ElementNames.empty() && EndsWithFoldAscii(r.Path, ".js")) continue;
+    if (LowerAscii(r.URL).find("vacuum") != std::string::npos) {
       guides.push_back(vacuumCard(r.URL));
       break;
     }
@@ -216,7 +224,7 @@ std::vector<ManualCheck> extendedManualChecks(const Snapshot& s) {
   std::size_t references = 0;
   std::set<std::string> files;
   for (const CodeReference& ref : s.References) {
-    if (ref.Kind != "notify.telegram") continue;
+    if (ref.Kind != kKindNotifyTelegram) continue;
     ++references;
     files.insert(ref.File);
   }

@@ -59,11 +59,6 @@ std::vector<std::string> uniqueStrings(std::vector<std::string> list);
 bool duplicateByElementURL(const std::vector<std::string>& urls,
                            const std::map<std::string, std::vector<std::string>>& byElement);
 
-// Text helpers shared by the stages. Letter case is ASCII only.
-std::string asciiLower(std::string s);
-bool startsWith(std::string_view s, std::string_view prefix);
-bool endsWith(std::string_view s, std::string_view suffix);
-
 // A number written in decimal, for texts built by joining.
 std::string decimal(long long n);
 

@@ -5,12 +5,21 @@
 
 namespace corvanto {
 
-int levelPriority(std::string_view level) {
-  if (level == kLevelError) return 0;
-  if (level == kLevelWarning) return 1;
-  if (level == kLevelInfo) return 2;
-  if (level == kLevelOk) return 3;
-  return 4;
+std::optional<Level> LevelOfWord(std::string_view word) {
+  for (Level level : {Level::Error, Level::Warning, Level::Info, Level::Ok}) {
+    if (word == LevelWord(level)) return level;
+  }
+  return std::nullopt;
+}
+
+std::int64_t CountOf(const CountsMap& counts, Level level) {
+  const auto it = counts.find(LevelWord(level));
+  return it == counts.end() ? 0 : it->second;
+}
+
+int levelPriority(std::string_view word) {
+  const std::optional<Level> level = LevelOfWord(word);
+  return level ? static_cast<int>(*level) : static_cast<int>(Level::Ok) + 1;
 }
 
 void sortFindingsByLevel(std::vector<Finding>& findings) {
@@ -20,7 +29,9 @@ void sortFindingsByLevel(std::vector<Finding>& findings) {
 }
 
 CountsMap countFindings(const std::vector<Finding>& findings) {
-  CountsMap counts{{kLevelError, 0}, {kLevelWarning, 0}, {kLevelInfo, 0}, {kLevelOk, 0}};
+  CountsMap counts;
+  for (Level level : {Level::Error, Level::Warning, Level::Info, Level::Ok})
+    counts[LevelWord(level)] = 0;
   for (const Finding& f : findings) {
     auto it = counts.find(f.Level);
     if (it != counts.end()) ++it->second;
@@ -29,12 +40,8 @@ CountsMap countFindings(const std::vector<Finding>& findings) {
 }
 
 std::string chooseVerdict(const CountsMap& counts, bool baseline, bool storageVisible) {
-  auto count = [&](const char* level) -> std::int64_t {
-    auto it = counts.find(level);
-    return it == counts.end() ? 0 : it->second;
-  };
-  if (count(kLevelError) >= 1) return "INCIDENCIAS DETECTADAS";
-  if (count(kLevelWarning) >= 1) return "REQUIERE REVISIÓN";
+  if (CountOf(counts, Level::Error) >= 1) return "INCIDENCIAS DETECTADAS";
+  if (CountOf(counts, Level::Warning) >= 1) return "REQUIERE REVISIÓN";
   if (baseline && storageVisible) return "SIN ANOMALÍAS ESTRUCTURALES DETECTADAS (NO GARANTÍA)";
   return "AUDITORÍA PARCIAL";
 }

@@ -3,17 +3,41 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inventory/snapshot.h"
 
 namespace corvanto {
 
+// The level of a finding, most serious first. Findings, the report file and the page keep the
+// level as its word; code that ranks or counts levels works on this type.
+enum class Level { Error, Warning, Info, Ok };
+
 inline constexpr const char* kLevelError = "error";
 inline constexpr const char* kLevelWarning = "warning";
 inline constexpr const char* kLevelInfo = "info";
 inline constexpr const char* kLevelOk = "ok";
+
+// The word of a level, as written in findings and counts.
+constexpr const char* LevelWord(Level level) {
+  switch (level) {
+  case Level::Error:
+    return kLevelError;
+  case Level::Warning:
+    return kLevelWarning;
+  case Level::Info:
+    return kLevelInfo;
+  case Level::Ok:
+    return kLevelOk;
+  }
+  return kLevelOk;
+}
+
+// The level a word names (letter case counts), or nothing for any other text.
+std::optional<Level> LevelOfWord(std::string_view word);
 
 // One automatic finding.
 struct Finding {
@@ -36,7 +60,11 @@ struct ManualCheck {
   std::string IfFails;            // "if_fails"
 };
 
+// The number of findings per level word.
 using CountsMap = std::map<std::string, std::int64_t>;
+
+// The count of one level; 0 when the map lacks its word.
+std::int64_t CountOf(const CountsMap& counts, Level level);
 
 struct Report {
   // Description of the before-inventory, filled by the audit flow after the analysis.

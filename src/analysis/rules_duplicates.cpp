@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/internal.h"
+#include "base/ascii.h"
 
 namespace corvanto {
 
@@ -12,7 +13,7 @@ using UrlIndex = std::map<std::string, std::vector<std::string>>;
 
 // Only registered JavaScript resources whose file exists can be loaded twice.
 bool takesPart(const Resource& r) {
-  return r.Registered && r.Exists && endsWith(asciiLower(r.Path), ".js");
+  return r.Registered && r.Exists && EndsWithFoldAscii(r.Path, ".js");
 }
 
 // The last element of a path, after the last slash or backslash.
@@ -48,14 +49,14 @@ void ruleDuplicateResources(const Snapshot& after, std::vector<Finding>& out) {
     if (!takesPart(r)) continue;
     for (const std::string& element : r.ElementNames) byElement[element].push_back(r.URL);
     if (!r.FileHash.empty()) byContent[r.FileHash].push_back(r.URL);
-    byFileName[asciiLower(lastElement(r.Path))].push_back(r.URL);
+    byFileName[LowerAscii(lastElement(r.Path))].push_back(r.URL);
   }
 
   // Every index is a std::map, so keys are visited in ascending byte order.
   for (const auto& [element, list] : byElement) {
     const std::vector<std::string> urls = uniqueStrings(list);
     if (urls.size() < 2) continue;
-    const bool vacuum = asciiLower(joined(urls, " ")).find("vacuum-card") != std::string::npos;
+    const bool vacuum = LowerAscii(joined(urls, " ")).find("vacuum-card") != std::string::npos;
     out.push_back({kLevelWarning, "DUPLICATE_CUSTOM_ELEMENT",
                    vacuum ? std::string("Vacuum Card: dos recursos JS registrados") : "Posible doble carga de JavaScript (elemento «" + element + "»)",
                    joined(urls, " y ") + ". La coincidencia de registro indica un posible conflicto, no confirma por sí sola un error visible.",

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "analysis/internal.h"
-#include "inventory/extended_internal.h"
+#include "base/ascii.h"
+#include "inventory/inventory.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -21,7 +23,7 @@ bool isActiveCandidate(const Snapshot& s, const std::string& name) {
 }
 
 bool knownExpectedEntityRemoval(std::string_view id) {
-  const std::string lower = asciiLower(std::string(id));
+  const std::string lower = LowerAscii(id);
   return lower == "update.hacs_update" || lower == "switch.hacs_pre_release";
 }
 
@@ -33,15 +35,15 @@ void ruleComponentClassification(const Snapshot& after, std::vector<Finding>& ou
   for (const auto& [name, c] : after.Components) {
     if (name == "hacs") continue;
     const std::string& cls = c.Classification;
-    if (cls == "requiere_revision") {
+    if (cls == kClassNeedsReview) {
       out.push_back({kLevelWarning, "COMPONENT_STRUCTURE_UNCLEAR", "Revisar estructura: " + name,
                      "Los archivos de la carpeta no coinciden claramente con una integración activa.",
                      "Comprobar su manifest, origen y uso antes de editar."});
-    } else if (cls == "incompleto_con_entrada_configurada") {
+    } else if (cls == kClassIncompleteConfigured) {
       out.push_back({kLevelWarning, "COMPONENT_CONFIGURED_INCOMPLETE", "Integración configurada con archivos incompletos: " + name,
                      "Hay una entrada configurada pero faltan archivos básicos válidos de la integración.",
                      "Revisar Integraciones y Registros; no borrar la carpeta sin diagnóstico."});
-    } else if (cls == "residuo_o_deshabilitado" || cls == "carpeta_no_identificada_como_integracion") {
+    } else if (cls == kClassLeftover || cls == kClassUnidentified) {
       out.push_back({kLevelInfo, "NON_INTEGRATION_FOLDER", "Carpeta no identificada como integración activa: " + name,
                      "Clasificación: " + cls + ". Su presencia no demuestra una integración averiada.",
                      "Verificar procedencia y dependencias; no eliminar automáticamente."});
@@ -64,24 +66,36 @@ void rulePriorComponents(const Snapshot& after, const Snapshot& before, std::vec
   }
 }
 
+// Among current ids sharing a fingerprint (ascending), the first in the same domain as the
+// missing one ("update" of "update.x"), else the first: an update entity is never matched with
+// a switch while an update entity shares its fingerprint.
+static std::string sameDomainFirst(const std::vector<std::string>& ids, const std::string& missing) {
+  const std::string domain = missing.substr(0, missing.find('.') + 1);
+  for (const std::string& id : ids) {
+    if (!domain.empty() && id.compare(0, domain.size(), domain) == 0) return id;
+  }
+  return ids.empty() ? std::string() : ids.front();
+}
+
 void ruleEntityMigration(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out) {
-  // When several current entities share a fingerprint, the first id in ascending order is kept.
-  std::map<std::string, std::string> byFingerprint;
+  // Current ids per fingerprint, in ascending order.
+  std::map<std::string, std::vector<std::string>> byFingerprint;
   for (const auto& [id, e] : after.Entities) {
-    if (!e.UniqueFingerprint.empty()) byFingerprint.emplace(e.UniqueFingerprint, id);
+    if (!e.UniqueFingerprint.empty()) byFingerprint[e.UniqueFingerprint].push_back(id);
   }
   // Before-entities are visited in ascending id order, so the report is reproducible.
   for (const auto& [id, e] : before.Entities) {
     if (e.Platform != "hacs" && e.Platform != "marketplace") continue;
     if (after.Entities.count(id) != 0) continue;
-    auto match = e.UniqueFingerprint.empty() ? byFingerprint.end() : byFingerprint.find(e.UniqueFingerprint);
+    const auto found = e.UniqueFingerprint.empty() ? byFingerprint.end() : byFingerprint.find(e.UniqueFingerprint);
+    const std::string match = found == byFingerprint.end() ? std::string() : sameDomainFirst(found->second, id);
     if (knownExpectedEntityRemoval(id)) {
       out.push_back({kLevelInfo, "EXPECTED_HACS_ENTITY_REMOVED", "Entidad heredada retirada como parte del cambio: " + id,
                      "Es una entidad general de HACS cuya desaparición es esperable con Marketplace.",
                      "No intentar recuperarla sin comprobar primero que la función equivalente existe."});
-    } else if (match != byFingerprint.end() && !match->second.empty()) {
+    } else if (!match.empty()) {
       out.push_back({kLevelInfo, "ENTITY_RENAMED_MATCH", "Posible cambio de identificador: " + id,
-                     "La huella de identidad coincide con " + match->second + ".",
+                     "La huella de identidad coincide con " + match + ".",
                      "Revisar automatizaciones que utilicen el identificador anterior."});
     } else {
       out.push_back({kLevelWarning, "ENTITY_MIGRATION_UNCERTAIN", "Identificador anterior no localizado: " + id,
@@ -132,9 +146,9 @@ void ruleRepairs(const Snapshot& after, std::vector<Finding>& out) {
 void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out) {
   std::vector<const CodeReference*> notify, legacy, templates;
   for (const CodeReference& ref : after.References) {
-    if (ref.Kind == "notify.telegram") notify.push_back(&ref);
-    else if (ref.Kind == "plataforma notify telegram heredada") legacy.push_back(&ref);
-    else if (ref.Kind == "plantilla integration_entities('hacs')") templates.push_back(&ref);
+    if (ref.Kind == kKindNotifyTelegram) notify.push_back(&ref);
+    else if (ref.Kind == kKindLegacyPlatform) legacy.push_back(&ref);
+    else if (ref.Kind == kKindHacsTemplate) templates.push_back(&ref);
   }
   if (!notify.empty()) {
     std::vector<std::string> examples;
@@ -163,15 +177,15 @@ void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out) {
 void ruleLogSignals(const Snapshot& after, std::vector<Finding>& out) {
   for (const RuntimeSignal& signal : after.RuntimeSignals) {
     const std::string count = decimal(signal.Count);
-    if (signal.Code == "AIRZONE_CLOUD_STATUS_FAILURE") {
+    if (signal.Code == kSignalAirzoneCloudStatusFailure) {
       out.push_back({kLevelWarning, "RUNTIME_AIRZONE_FAILURE", "Errores de Airzone detectados",
                      "Se encontraron " + count + " mensajes de error de Airzone Cloud en el registro accesible. No se puede atribuir a Marketplace sin más pruebas.",
                      "Investigar conectividad y trazas de climatización por separado."});
-    } else if (signal.Code == "TELEGRAM_ACTION_NOT_FOUND") {
+    } else if (signal.Code == kSignalTelegramActionNotFound) {
       out.push_back({kLevelError, "RUNTIME_TELEGRAM_FAILURE", "Fallo de ejecución de Telegram en registro",
                      "Hay " + count + " coincidencias de la acción inexistente notify.telegram en home-assistant.log.",
                      "Revisar trazas de automatización y reparar antes de depender de esas notificaciones."});
-    } else if (signal.Code == "VACUUM_DUPLICATE_ELEMENT") {
+    } else if (signal.Code == kSignalVacuumDuplicateElement) {
       out.push_back({kLevelError, "RUNTIME_VACUUM_DUPLICATE", "Tarjeta vacuum-card: registro duplicado detectado",
                      "Se encontraron " + count + " errores de registro duplicado en los logs accesibles.",
                      "Comprobar recursos duplicados y paneles; conservar respaldo antes de eliminar cualquier referencia."});

@@ -1,22 +1,7 @@
-// Small text helpers of the analysis stages: ASCII lower case, prefixes, numbers and joining.
+// Small text helpers of the analysis stages: numbers and joining.
 #include "analysis/internal.h"
 
 namespace corvanto {
-
-std::string asciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 std::string decimal(long long n) {
   return std::to_string(n);

@@ -85,25 +85,6 @@ struct OpenFolderMaker {
   }
 };
 
-OpenFolder::~OpenFolder() {
-  close();
-}
-
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : open_(std::exchange(other.open_, false)), handle_(std::exchange(other.handle_, -1)),
-      id_(other.id_), path_(std::move(other.path_)) {}
-
-OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
-  if (this != &other) {
-    close();
-    open_ = std::exchange(other.open_, false);
-    handle_ = std::exchange(other.handle_, -1);
-    id_ = other.id_;
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
 void OpenFolder::close() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;

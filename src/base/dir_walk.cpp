@@ -7,7 +7,9 @@
 #include <set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/folder_repeat.h"
+#include "base/path_join.h"
 
 namespace corvanto {
 
@@ -17,14 +19,6 @@ namespace {
 // are reached by their path (bounded by the platform's path limit anyway), so a deep tree never
 // runs out of descriptors.
 constexpr std::size_t kMaxHeldFolders = 128;
-
-std::string joinNative(const std::string& dir, std::string_view name) {
-  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
-  std::string p = dir;
-  if (!p.empty() && p.back() != sep && p.back() != '/') p += sep;
-  p.append(name);
-  return p;
-}
 
 // One directory whose entries are being visited.
 struct Frame {
@@ -47,15 +41,9 @@ bool repeatsAncestor(const std::vector<Frame>& stack, const std::string& path,
   return false;
 }
 
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Length of a leading Windows volume: "C:" or "\\host\share". Separators are already '\'.
 std::size_t windowsVolumeLength(std::string_view p) {
-  if (p.size() >= 2 && p[1] == ':' &&
-      ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')))
-    return 2;
+  if (p.size() >= 2 && p[1] == ':' && IsAsciiLetter(p[0])) return 2;
   if (p.size() >= 5 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\') {
     const std::size_t hostEnd = p.find('\\', 2);
     if (hostEnd == std::string_view::npos || hostEnd + 1 >= p.size() || p[hostEnd + 1] == '\\')
@@ -107,7 +95,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     }
     DirEntry& entry = top.Entries[top.Next++];
     WalkEntry w;
-    w.Path = joinNative(top.Path, entry.Name);
+    w.Path = JoinPath(top.Path, entry.Name);
     if (!PathWithinLimit(w.Path)) {
       report(top.Path); // deeper than the platform can name: cut off, and said so
       continue;
@@ -148,12 +136,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
 }
 
 std::string CleanPathText(std::string_view text, bool windows) {
-  while (!text.empty() && isAsciiSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isAsciiSpace(text.back()))
-    text.remove_suffix(1);
-
-  std::string p(text);
+  std::string p(TrimAscii(text));
   const char sep = windows ? '\\' : '/';
   if (windows) std::replace(p.begin(), p.end(), '/', '\\');
 

@@ -3,6 +3,7 @@
 // platform defines them (host_posix.cpp, host_windows.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -14,6 +15,10 @@ enum class StdStream { In, Out, Err };
 
 // Whether the stream is attached to a terminal (console).
 bool IsTerminal(StdStream stream);
+
+// The width in columns of the terminal attached to standard output; 0 when it is not a terminal
+// or its size cannot be read.
+std::size_t TerminalColumns();
 
 // The folder that holds the application folder: LOCALAPPDATA; on systems where it is normally
 // unset, the per-user data folder ($XDG_DATA_HOME when absolute, else $HOME/.local/share).

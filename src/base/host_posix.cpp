@@ -2,6 +2,7 @@
 // xdg-open started without a shell. No rule of the product is decided in this file.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -42,6 +43,14 @@ bool IsTerminal(StdStream stream) {
                  : stream == StdStream::Out ? STDOUT_FILENO
                                             : STDERR_FILENO;
   return isatty(fd) == 1;
+}
+
+std::size_t TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    return 0;
+  }
+  return size.ws_col;
 }
 
 std::string LocalAppDataRoot() {

@@ -19,6 +19,15 @@ bool IsTerminal(StdStream stream) {
   return _isatty(_fileno(f)) != 0;
 }
 
+std::size_t TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+    return 0;
+  }
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  return width > 0 ? static_cast<std::size_t>(width) : 0;
+}
+
 std::string LocalAppDataRoot() {
   const wchar_t* v = _wgetenv(L"LOCALAPPDATA");
   return v == nullptr ? std::string() : Utf8FromWide(v);

@@ -7,6 +7,7 @@
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
 #include "cli/cli_commands.h"
+#include "flows/identity.h"
 #include "html/html.h"
 #include "inventory/inventory.h"
 
@@ -33,6 +34,14 @@ int RunAnalyze(const AnalyzeOptions& options) {
   Result<Snapshot> after = LoadSnapshotUnchecked(options.After);
   if (Failed(after.Err)) return fail(after.Err.Message);
 
+  // The audit's identity rule: inventories of two installations are never compared.
+  if (before && CompareInstallations(before->Inventory.InstanceHash, after.Value.InstanceHash) ==
+                    Installations::Different) {
+    return fail(std::string(kDifferentInstallationsTitle) + ": " + kDifferentInstallationsText +
+                " Indica el inventario correcto u omite --before para un informe sin "
+                "comparación.");
+  }
+
   // The current inventory is still needed for the baseline description.
   Report report = Analyze(before ? &before->Inventory : nullptr, after.Value);
   if (before) FillBaseline(report, options.Before, before->Digest, before->Inventory, after.Value);
@@ -42,8 +51,8 @@ int RunAnalyze(const AnalyzeOptions& options) {
     }
   }
   const std::string text = ReportJSON(report);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return fail("no se puede escribir la salida");
+  if (!WriteStdout(text)) {
+    return fail("no se puede escribir la salida estándar");
   }
   return 0;
 }

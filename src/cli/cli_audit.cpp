@@ -1,34 +1,115 @@
 // The `audit` subcommand: the current state of a configuration folder, optionally compared with
 // a before-inventory, written as a new HTML report (and optionally its JSON).
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "base/host.h"
+#include "base/path_join.h"
+#include "base/utf8.h"
 #include "cli/cli_commands.h"
+#include "cli/shell_quote.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
+#include "flows/flows_internal.h"
+#include "paths/output_rules.h"
 
 namespace corvanto {
+
+namespace {
+
+constexpr const char* kLatest = "latest";
+constexpr const char* kStdout = "-";
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "corvanto: %s\n", message.c_str());
+  return kExitFailed;
+}
+
+// The application folder as the user would look for it.
+std::string applicationFolder(const Ui& ui) {
+  return JoinClean(ui.localAppData(), "QuillmereHub/Corvanto");
+}
+
+} // namespace
 
 int RunAudit(const AuditCliOptions& options) {
   CliSession session;
   session.Folder = options.Config;
   session.Before = options.Before;
-  session.ReportPath = options.Report;
+  session.OpenReport = options.Open;
+  session.StatusOnStderr = options.Json == kStdout;
   if (options.Yes || options.No) {
     session.Answer = options.Yes;
   }
   const Ui ui = MakeCliUi(session);
-  const AuditResult result = auditAfter(ui, AuditOptions{options.Json});
+
+  const std::string config = flows_internal::trimUnicodeSpace(options.Config);
+  const std::string latest = latestSnapshot(ui);
+  if (options.Before == kLatest) {
+    if (latest.empty()) {
+      return fail("no hay ningún inventario ANTES en " + applicationFolder(ui) +
+                  "; guárdalo con corvanto capture antes de actualizar, u omite --before para "
+                  "una auditoría sin comparación");
+    }
+    session.Before = latest;
+  } else if (options.Before.empty() && !latest.empty()) {
+    std::fprintf(stderr,
+                 "corvanto: hay un inventario local, %s; esta auditoría no lo usa. Para "
+                 "compararlo: corvanto audit --config %s --before latest\n",
+                 latest.c_str(), ShellQuoted(config).c_str());
+  }
+
+  // Every location is judged before the scan, so a refused path costs nothing. The flow judges
+  // them again before writing.
+  std::error_code ec;
+  const std::string suggested =
+      JoinClean(PathToUtf8(std::filesystem::current_path(ec)),
+                "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
+  if (flows_internal::isFolder(config)) {
+    const std::string report =
+        WithDefaultExtension(ReportPathFor(options.Report, suggested), "html");
+    if (Error e = CheckOutputOutsideConfig(report, config); Failed(e)) {
+      if (options.Report.empty()) {
+        return fail("Ubicación no permitida: la carpeta actual no sirve para el informe (" +
+                    e.Message + "); indica otra con --report");
+      }
+      return fail("Ubicación no permitida: " + report + ": " + e.Message);
+    }
+    if (!options.Json.empty() && options.Json != kStdout) {
+      if (Error e = CheckOutputOutsideConfig(options.Json, config); Failed(e)) {
+        return fail("Ubicación no permitida: " + options.Json + ": " + e.Message);
+      }
+    }
+    // The default keeps the flow's own suggestion, stamped when it asks.
+    session.ReportPath = options.Report.empty() ? std::string() : report;
+  } else {
+    session.ReportPath = options.Report;
+  }
+
+  AuditOptions auditOptions;
+  auditOptions.JsonText = options.Json == kStdout;
+  auditOptions.JsonPath = auditOptions.JsonText ? std::string() : options.Json;
+  const AuditResult result = auditAfter(ui, auditOptions);
   if (!result.Written) {
-    return 1;
+    return kExitFailed;
+  }
+  if (auditOptions.JsonText && !WriteStdout(result.Json)) {
+    session.StdoutFailed = true;
+  }
+  if (session.StdoutFailed) {
+    return fail("no se puede escribir la salida estándar (el informe sí se guardó en " +
+                result.ReportPath + ")");
   }
   // The verdict decides the exit code only when a script asks for it.
   if (options.FailOn == "error" && result.Errors > 0) {
-    return 1;
+    return kExitFailOn;
   }
   if (options.FailOn == "warning" && result.Errors + result.Warnings > 0) {
-    return 1;
+    return kExitFailOn;
   }
-  return 0;
+  return kExitDone;
 }
 
 } // namespace corvanto

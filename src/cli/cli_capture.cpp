@@ -1,5 +1,6 @@
 // The `capture` subcommand: the before-inventory of a configuration folder, saved in the
 // application folder, and optionally a copy of it.
+#include <cstdio>
 #include <string>
 
 #include "cli/cli_commands.h"
@@ -14,12 +15,19 @@ int RunCapture(const CaptureOptions& options) {
   const Ui ui = MakeCliUi(session);
   FlowState state;
   if (!captureBefore(ui, state)) {
-    return 1;
+    return kExitFailed;
   }
   if (options.ExportCopy && !exportSnapshot(ui, state)) {
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  if (session.StdoutFailed) {
+    std::fprintf(stderr,
+                 "corvanto: no se puede escribir la salida estándar (el inventario sí se guardó "
+                 "en %s)\n",
+                 state.lastSavedSnapshot.c_str());
+    return kExitFailed;
+  }
+  return kExitDone;
 }
 
 } // namespace corvanto

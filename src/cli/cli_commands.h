@@ -3,8 +3,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace corvanto {
+
+// Exit codes of every command, as the help and the README list them.
+inline constexpr int kExitDone = 0;   // done
+inline constexpr int kExitFailed = 1; // failed or refused; nothing was written
+inline constexpr int kExitUsage = 2;  // wrong usage
+inline constexpr int kExitFailOn = 3; // report written and the --fail-on level reached
+
+// Writes `text` to standard output and flushes it; false when the output cannot be written (a
+// full disk, a closed pipe), which the commands treat as a failure.
+bool WriteStdout(std::string_view text);
 
 // `scan --config DIR [--stats]`: prints the inventory text of the folder, and with --stats the
 // file-system calls of the scan on stderr. Returns 1 when the scan refuses the folder (the message
@@ -16,16 +27,16 @@ struct ScanOptions {
 int RunScan(const ScanOptions& options);
 
 // `capture --config DIR [--export]`: the before-inventory saved in the application folder, and
-// optionally a copy of it. Returns 1 on a refusal or failure.
+// optionally a copy of it. Returns 1 on a refusal or failure (an incomplete capture included).
 struct CaptureOptions {
   std::string Config;
   bool ExportCopy = false;
 };
 int RunCapture(const CaptureOptions& options);
 
-// `audit --config DIR [--before FILE] [--report PATH] [--json PATH] [--yes|--no]
-// [--fail-on error|warning]`: the report of the current state. Returns 1 on a refusal or
-// failure, and with --fail-on when the report holds findings of that level.
+// `audit --config DIR [--before FILE|latest] [--report PATH|DIR] [--json PATH|-] [--yes|--no]
+// [--fail-on error|warning] [--open]`: the report of the current state. Returns 1 on a refusal
+// or failure, 3 with --fail-on when the written report holds findings of that level.
 struct AuditCliOptions {
   std::string Config;
   std::string Before;
@@ -34,6 +45,7 @@ struct AuditCliOptions {
   bool Yes = false;
   bool No = false;
   std::string FailOn;
+  bool Open = false;
 };
 int RunAudit(const AuditCliOptions& options);
 

@@ -7,28 +7,35 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_screens.h"
 #include "cli/ui_cli.h"
+#include "cli/wrap.h"
 
 namespace corvanto {
+
+bool WriteStdout(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written;
+}
 
 int RunWithoutArguments(const std::string& help) {
   if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Out)) {
     std::fwrite(help.data(), 1, help.size(), stderr);
-    return 2;
+    return kExitUsage;
   }
   CliSession session;
   session.Interactive = true;
   const Ui ui = MakeCliUi(session);
-  const ScreenIo io{[](const std::string& prompt) {
-                      std::fputs(PrintableText(prompt).c_str(), stdout);
-                      std::fflush(stdout);
-                      return ReadInputLine();
-                    },
-                    [](const std::string& text) {
-                      std::fputs(PrintableText(text).c_str(), stdout);
-                      std::fflush(stdout);
-                    }};
+  const ScreenIo io{
+      [](const std::string& prompt) {
+        std::fputs(WrapToWidth(PrintableText(prompt), TerminalColumns()).c_str(), stdout);
+        std::fflush(stdout);
+        return ReadInputLine();
+      },
+      [](const std::string& text) {
+        std::fputs(WrapToWidth(PrintableText(text), TerminalColumns()).c_str(), stdout);
+        std::fflush(stdout);
+      }};
   RunTerminalScreens(ui, io);
-  return 0;
+  return kExitDone;
 }
 
 } // namespace corvanto

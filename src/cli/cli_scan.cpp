@@ -22,8 +22,8 @@ int RunScan(const ScanOptions& options) {
     return 1;
   }
   const std::string text = InventoryText(r.Value);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "corvanto: no se puede escribir la salida\n");
+  if (!WriteStdout(text)) {
+    std::fprintf(stderr, "corvanto: no se puede escribir la salida estándar\n");
     return 1;
   }
   return 0;

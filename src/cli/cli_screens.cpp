@@ -1,8 +1,9 @@
 // The three screens of the window as text on a terminal.
 #include "cli/cli_screens.h"
 
+#include "base/ascii.h"
+#include "base/path_join.h"
 #include "flows/flows.h"
-#include "flows/flows_internal.h"
 #include "flows/screen_texts.h"
 #include "flows/screens.h"
 
@@ -18,6 +19,22 @@ struct Screens {
   FlowState state;
   Screen mode = Screen::Question;
 };
+
+std::string invalidChoice(const std::string& choice) {
+  return "\nOpción no válida: '" + choice + "'. ";
+}
+
+// The window's guide with the application folder where this computer keeps it, instead of the
+// Windows variable the window names.
+std::string helpText(const Ui& ui) {
+  std::string text = kHelpText;
+  const std::string windowsFolder = "LOCALAPPDATA\\QuillmereHub\\Corvanto";
+  const std::string root = ui.localAppData();
+  if (const std::size_t at = text.find(windowsFolder); at != std::string::npos && !root.empty()) {
+    text.replace(at, windowsFolder.size(), JoinClean(JoinClean(root, "QuillmereHub"), "Corvanto"));
+  }
+  return text;
+}
 
 std::string boxText(const std::string& text) {
   return text.empty() ? "  (vacío)\n" : "  " + text + "\n";
@@ -70,7 +87,7 @@ void showFlow(Screens& s, Screen next) {
 bool handleWorkChoice(Screens& s, const std::string& choice) {
   if (choice == "1") {
     if (auto path = s.io.readLine(std::string(kFolderPickerTitle) + ":\n> "); path) {
-      if (const std::string text = flows_internal::trimAsciiSpace(*path); !text.empty()) {
+      if (const std::string text = std::string(TrimAscii(*path)); !text.empty()) {
         s.ui.setText(UiBox::Folder, text);
       }
     }
@@ -80,7 +97,7 @@ bool handleWorkChoice(Screens& s, const std::string& choice) {
     if (auto path =
             s.io.readLine(std::string(kImportTitle) + " (Intro: sin cambios; -: vaciar):\n> ");
         path) {
-      if (const std::string text = flows_internal::trimAsciiSpace(*path); !text.empty()) {
+      if (const std::string text = std::string(TrimAscii(*path)); !text.empty()) {
         s.ui.setText(UiBox::Before, text == "-" ? "" : text);
       }
     }
@@ -89,12 +106,14 @@ bool handleWorkChoice(Screens& s, const std::string& choice) {
   } else if (choice == "4" && s.state.exportButtonVisible) {
     exportSnapshot(s.ui, s.state);
   } else if (choice == "5") {
-    s.ui.msgbox(kHelpTitle, kHelpText, kIconInformation);
+    s.ui.msgbox(kHelpTitle, helpText(s.ui), kIconInformation);
   } else if (choice == "0") {
     showFlow(s, Screen::Question);
     return true;
   } else if (choice == "q") {
     return false;
+  } else if (!choice.empty()) {
+    s.io.write(invalidChoice(choice) + "Elige una opción del menú.\n");
   }
   // The boxes change only by the first two commands; after an action the menu is enough.
   if (choice == "1" || choice == "2") {
@@ -115,7 +134,7 @@ void RunTerminalScreens(const Ui& ui, const ScreenIo& io) {
     if (!line) {
       return;
     }
-    const std::string choice = flows_internal::trimAsciiSpace(*line);
+    const std::string choice = std::string(TrimAscii(*line));
     if (s.mode == Screen::Question) {
       if (choice == "1") {
         showFlow(s, Screen::Capture);
@@ -123,6 +142,8 @@ void RunTerminalScreens(const Ui& ui, const ScreenIo& io) {
         showFlow(s, Screen::Audit);
       } else if (choice == "q") {
         return;
+      } else if (!choice.empty()) {
+        s.io.write(invalidChoice(choice) + "Elige 1, 2 o q.\n");
       }
       continue;
     }

@@ -1,118 +1,308 @@
 // The command line's syntax: the one file that knows the options of each subcommand, their help
-// texts and how a parse error ends the program. Each action runs from its parsed options.
+// texts, CLI11's own words in Spanish, and how a usage error ends the program. Each action runs
+// from its parsed options.
 #include "cli/main_cli.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <memory>
 
 #include "base/version.h"
 #include "cli/cli_commands.h"
+#include "cli/suggest.h"
 
 namespace corvanto {
 
 namespace {
 
+constexpr const char* kCommandsGroup = "Órdenes";
+
+const char* const kExitCodesText =
+    "Códigos de salida: 0 hecho; 1 fallo o rechazo (no se ha escrito "
+    "nada; motivo en stderr); 2 uso incorrecto; 3 informe escrito y "
+    "alcanzado el nivel de --fail-on.";
+
+void spanishWords(CLI::App& app) {
+  const auto formatter = app.get_formatter();
+  formatter->label("Usage", "Uso");
+  formatter->label("OPTIONS", "OPCIONES");
+  formatter->label("SUBCOMMAND", "ORDEN");
+  formatter->label("SUBCOMMANDS", "ÓRDENES");
+  formatter->label("REQUIRED", "OBLIGATORIA");
+  formatter->label("TEXT", "TEXTO");
+  formatter->label("Positionals", "Argumentos");
+  formatter->label("Excludes", "Excluye");
+  formatter->label("Needs", "Requiere");
+  formatter->label("Env", "Variable");
+  formatter->column_width(24);
+  app.option_defaults()->group("Opciones");
+}
+
 void addProgramHelp(CLI::App& app) {
   app.set_help_flag("-h,--help", "Muestra esta ayuda y termina");
-  app.set_version_flag("--version", kToolVersion, "Muestra la versión y termina");
+  app.set_version_flag("--version", std::string("corvanto ") + kToolVersion,
+                       "Muestra la versión y termina");
   app.footer(
-      "Uso habitual (solo lee la carpeta CONFIG; nunca escribe en ella):\n"
-      "  1. Antes de actualizar Home Assistant, guarda el inventario ANTES:\n"
-      "       corvanto capture --config /ruta/a/config [--export]\n"
-      "     Se guarda como antes_<fecha>_<hora>_000000000.json en LOCALAPPDATA/QuillmereHub/"
-      "Corvanto\n"
-      "     (en Linux, si LOCALAPPDATA no está definida: $XDG_DATA_HOME o ~/.local/share);\n"
-      "     --export guarda además una copia_inventario_...json.\n"
-      "  2. Después de actualizar a 2026.11 o posterior, audita y genera el informe:\n"
-      "       corvanto audit --config /ruta/a/config --before /ruta/a/antes_....json "
-      "--report informe.html\n"
-      "     Sin --before se audita solo el estado actual. El informe es un archivo nuevo en un "
-      "disco local,\n"
-      "     fuera de la carpeta CONFIG.\n"
-      "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n"
-      "Salida: 0 correcto, 1 rechazo o fallo (motivo en stderr como \"Título: texto\"), 2 uso "
-      "incorrecto.\n"
-      "Más detalles: corvanto capture --help, corvanto audit --help");
+      std::string("Uso habitual (solo lee la carpeta CONFIG; nunca escribe en ella):\n"
+                  "  1. Antes de actualizar Home Assistant, guarda el inventario ANTES:\n"
+                  "       corvanto capture --config /ruta/a/config\n"
+                  "     Se guarda como antes_<fecha>_<hora>_000000000.json en la carpeta de la "
+                  "aplicación:\n"
+                  "     ~/.local/share/QuillmereHub/Corvanto en Linux ($XDG_DATA_HOME si está "
+                  "definida),\n"
+                  "     %LOCALAPPDATA%\\QuillmereHub\\Corvanto en Windows. Al terminar se muestra "
+                  "la orden exacta del paso 2.\n"
+                  "  2. Después de actualizar a 2026.11 o posterior, audita y genera el informe:\n"
+                  "       corvanto audit --config /ruta/a/config --before latest\n"
+                  "     (latest: el inventario ANTES más reciente de la carpeta de la aplicación). "
+                  "Sin --before se\n"
+                  "     audita solo el estado actual. El informe es un archivo nuevo en un disco "
+                  "local, fuera de la\n"
+                  "     carpeta CONFIG.\n"
+                  "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n") +
+      kExitCodesText + "\nMás detalles: corvanto help <orden>");
 }
 
 void addScanCommand(CLI::App& app, int& exitCode) {
   CLI::App* cmd =
       app.add_subcommand("scan", "Imprime el inventario de una carpeta de configuración");
+  cmd->group(kCommandsGroup);
+  cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<ScanOptions>();
   cmd->add_option("--config", options->Config, "Carpeta de configuración de Home Assistant")
-      ->required();
+      ->required()
+      ->option_text("CARPETA");
   cmd->add_flag("--stats", options->Stats,
                 "Muestra en la salida de errores las llamadas al sistema de archivos del examen");
+  cmd->footer(std::string("Solo lee la carpeta CONFIG. El inventario sale por la salida "
+                          "estándar.\n") +
+              kExitCodesText);
   cmd->callback([options, &exitCode] { exitCode = RunScan(*options); });
 }
 
 void addCaptureCommand(CLI::App& app, int& exitCode) {
   CLI::App* cmd = app.add_subcommand(
       "capture", "Antes de actualizar: guarda el inventario ANTES en la carpeta de la aplicación");
+  cmd->group(kCommandsGroup);
+  cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<CaptureOptions>();
   cmd->add_option("--config", options->Config,
                   "Carpeta CONFIG de Home Assistant (la que incluye .storage)")
-      ->required();
+      ->required()
+      ->option_text("CARPETA");
   cmd->add_flag("--export", options->ExportCopy,
                 "Guarda además una copia del inventario (copia_inventario_...json)");
-  cmd->footer("Solo lee la carpeta CONFIG. El inventario se guarda como un archivo nuevo "
-              "antes_<fecha>_<hora>_000000000.json en LOCALAPPDATA/QuillmereHub/Corvanto (en "
-              "Linux, si LOCALAPPDATA no está definida: $XDG_DATA_HOME o ~/.local/share). Se niega "
-              "a capturar una carpeta que ya indica Home Assistant 2026.11 o posterior.\n"
-              "Salida: 0 correcto, 1 rechazo o fallo (motivo en stderr), 2 uso incorrecto.");
+  cmd->footer(
+      std::string("Solo lee la carpeta CONFIG. El inventario se guarda como un archivo nuevo "
+                  "antes_<fecha>_<hora>_000000000.json en la carpeta de la aplicación "
+                  "(~/.local/share/QuillmereHub/Corvanto en Linux). Se niega a capturar una "
+                  "carpeta que ya indica Home Assistant 2026.11 o posterior, y no da por buena "
+                  "una captura que la auditoría no podría usar (errores de lectura, falta "
+                  ".storage): entonces no guarda nada y termina con 1. Al terminar muestra la "
+                  "orden de auditoría que usa la captura.\n") +
+      kExitCodesText);
   cmd->callback([options, &exitCode] { exitCode = RunCapture(*options); });
 }
 
 void addAuditCommand(CLI::App& app, int& exitCode) {
   CLI::App* cmd = app.add_subcommand(
       "audit", "Después de actualizar: audita la carpeta CONFIG y genera el informe HTML");
+  cmd->group(kCommandsGroup);
+  cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<AuditCliOptions>();
   cmd->add_option("--config", options->Config,
                   "Carpeta CONFIG de Home Assistant (la que incluye .storage)")
-      ->required();
-  cmd->add_option(
-      "--before", options->Before,
-      "Inventario ANTES que quieras comparar (antes_...json o copia_inventario_...json); "
-      "sin él, se audita solo el estado actual");
+      ->required()
+      ->option_text("CARPETA");
+  cmd->add_option("--before", options->Before,
+                  "Inventario ANTES que quieras comparar (antes_...json o "
+                  "copia_inventario_...json); latest: el más reciente de la carpeta de la "
+                  "aplicación. Sin él, se audita solo el estado actual")
+      ->option_text("ARCHIVO|latest");
   cmd->add_option("--report", options->Report,
-                  "Dónde guardar el informe HTML (archivo nuevo, en un disco local y fuera de la "
-                  "carpeta CONFIG); por omisión informe_marketplace_<fecha>_<hora>.html en la "
-                  "carpeta actual");
+                  "Dónde guardar el informe HTML: un archivo nuevo, o una carpeta existente "
+                  "(con el nombre sugerido dentro), en un disco local y fuera de la carpeta "
+                  "CONFIG. Por omisión informe_marketplace_<fecha>_<hora>.html en la carpeta "
+                  "actual")
+      ->option_text("RUTA");
   cmd->add_option("--json", options->Json,
-                  "Guarda además el informe en JSON en este archivo nuevo");
+                  "Guarda además el informe en JSON en este archivo nuevo; - lo escribe en la "
+                  "salida estándar")
+      ->option_text("ARCHIVO|-");
   CLI::Option* yes = cmd->add_flag(
       "--yes", options->Yes,
       "Responde sí si la identidad de la instalación no se puede verificar automáticamente");
   CLI::Option* no = cmd->add_flag("--no", options->No, "Responde no a esa pregunta");
   yes->excludes(no);
   cmd->add_option("--fail-on", options->FailOn,
-                  "Termina con 1 si el informe tiene errores (error) o errores o advertencias "
+                  "Termina con 3 si el informe tiene errores (error) o errores o advertencias "
                   "(warning)")
-      ->check(CLI::IsMember({"error", "warning"}));
-  cmd->footer("Solo lee la carpeta CONFIG. Se niega a auditar una carpeta que indica una versión "
-              "anterior a 2026.11 y a comparar inventarios de instalaciones distintas. Sin "
-              "terminal ni --yes/--no, la pregunta de identidad se responde no. El informe se "
-              "abre con xdg-open cuando hay una pantalla disponible.\n"
-              "Salida: 0 informe guardado (sea cual sea el veredicto, salvo --fail-on), 1 rechazo "
-              "o fallo (motivo en stderr), 2 uso incorrecto.");
+      ->option_text("error|warning")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            return value == "error" || value == "warning"
+                       ? std::string()
+                       : "'" + value + "' no es un nivel válido; usa error o warning";
+          },
+          "error|warning"));
+  cmd->add_flag("--open", options->Open,
+                "Abre el informe en el navegador (sin esperar); sin --open solo se abre cuando "
+                "se trabaja en un terminal interactivo con pantalla");
+  cmd->footer(std::string("Solo lee la carpeta CONFIG. Se niega a auditar una carpeta que indica "
+                          "una versión anterior a 2026.11 y a comparar inventarios de "
+                          "instalaciones distintas. Sin terminal ni --yes/--no, la pregunta de "
+                          "identidad se responde no. Las rutas de --report y --json se "
+                          "comprueban antes de analizar nada.\n") +
+              kExitCodesText);
   cmd->callback([options, &exitCode] { exitCode = RunAudit(*options); });
 }
 
 void addAnalyzeCommand(CLI::App& app, int& exitCode) {
   CLI::App* cmd = app.add_subcommand(
       "analyze", "Imprime en JSON el informe de un inventario actual, comparado o no con otro");
+  cmd->group(kCommandsGroup);
+  cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<AnalyzeOptions>();
   cmd->add_option("--after", options->After, "Inventario del estado actual (archivo JSON)")
-      ->required();
+      ->required()
+      ->option_text("ARCHIVO");
   cmd->add_option("--before", options->Before,
-                  "Inventario ANTES con el que compararlo; se comprueba como en la auditoría");
+                  "Inventario ANTES con el que compararlo; se comprueba como en la auditoría")
+      ->option_text("ARCHIVO");
   cmd->add_option("--html", options->HTML,
-                  "Escribe además la página HTML del informe en este archivo nuevo");
-  cmd->footer("Solo lee los archivos indicados.\n"
-              "Salida: 0 informe impreso, 1 inventario no válido o página no guardada (motivo en "
-              "stderr), 2 uso incorrecto.");
+                  "Escribe además la página HTML del informe en este archivo nuevo")
+      ->option_text("ARCHIVO");
+  cmd->footer(std::string("Solo lee los archivos indicados. Como la auditoría, se niega a "
+                          "comparar inventarios de instalaciones distintas (huellas de "
+                          "instalación conocidas y diferentes).\n") +
+              kExitCodesText);
   cmd->callback([options, &exitCode] { exitCode = RunAnalyze(*options); });
+}
+
+void addHelpCommand(CLI::App& app, int& exitCode) {
+  CLI::App* cmd = app.add_subcommand("help", "Muestra la ayuda del programa o de una orden");
+  cmd->group(kCommandsGroup);
+  cmd->get_help_ptr()->group("Opciones");
+  auto topic = std::make_shared<std::string>();
+  cmd->add_option("orden", *topic, "La orden de la que quieres ayuda")->option_text("ORDEN");
+  cmd->callback([&app, topic, &exitCode] {
+    const std::string text =
+        topic->empty() ? app.help() : app.get_subcommand(*topic)->help(app.get_name());
+    exitCode = WriteStdout(text) ? kExitDone : kExitFailed;
+  });
+}
+
+std::vector<std::string> subcommandNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    names.push_back(sub->get_name());
+  }
+  return names;
+}
+
+const CLI::App* findSubcommand(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (sub->get_name() == name) return sub;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> optionNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* opt : app.get_options()) {
+    for (const std::string& l : opt->get_lnames())
+      names.push_back("--" + l);
+    for (const std::string& s : opt->get_snames())
+      names.push_back("-" + s);
+  }
+  return names;
+}
+
+std::string suggestion(const std::string& typed, const std::vector<std::string>& valid) {
+  const std::string closest = ClosestName(typed, valid);
+  return closest.empty() ? std::string() : "; ¿quisiste decir '" + closest + "'?";
+}
+
+// A usage error found before CLI11 parses: unknown commands and options are named (with the
+// closest valid one) before any "is required" could hide them. Empty when CLI11 may parse.
+struct Precheck {
+  std::string Error;    // the usage error, without the program prefix
+  std::string HelpHint; // the help command that fits
+};
+
+Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
+  const CLI::App* current = &app;
+  std::vector<const CLI::Option*> seen;
+  bool help = false;
+  bool positionalSeen = false;
+  const auto hint = [&] {
+    return current == &app ? std::string("corvanto --help")
+                           : "corvanto help " + current->get_name();
+  };
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() > 1 && arg[0] == '-') {
+      const std::size_t eq = arg.find('=');
+      const std::string name = arg.substr(0, eq);
+      const CLI::Option* found = nullptr;
+      for (const CLI::Option* opt : current->get_options()) {
+        if (opt->check_name(name)) found = opt;
+      }
+      if (found == nullptr) {
+        return {"opción desconocida '" + name + "'" + suggestion(name, optionNames(*current)),
+                hint()};
+      }
+      const bool request = name == "-h" || name == "--help" || name == "--version";
+      help = help || request;
+      seen.push_back(found);
+      if (!request && found->get_items_expected_min() > 0 && eq == std::string::npos) {
+        if (i + 1 >= args.size()) return {"falta el valor de " + name, hint()};
+        ++i;
+      }
+      continue;
+    }
+    if (current == &app) {
+      const CLI::App* sub = findSubcommand(app, arg);
+      if (sub == nullptr) {
+        return {"orden desconocida '" + arg + "'" + suggestion(arg, subcommandNames(app)), hint()};
+      }
+      current = sub;
+      continue;
+    }
+    if (current->get_name() == "help" && !positionalSeen) {
+      positionalSeen = true;
+      if (findSubcommand(app, arg) == nullptr) {
+        return {"orden desconocida '" + arg + "'" + suggestion(arg, subcommandNames(app)),
+                "corvanto help"};
+      }
+      continue;
+    }
+    return {"argumento inesperado '" + arg + "'", hint()};
+  }
+  if (help) return {};
+  if (current == &app) {
+    return {"falta la orden (" +
+                [&] {
+                  std::string list;
+                  for (const std::string& n : subcommandNames(app))
+                    list += (list.empty() ? "" : ", ") + n;
+                  return list;
+                }() +
+                ")",
+            hint()};
+  }
+  for (const CLI::Option* opt : current->get_options()) {
+    if (opt->get_required() && std::find(seen.begin(), seen.end(), opt) == seen.end()) {
+      return {"falta la opción obligatoria " + opt->get_name(), hint()};
+    }
+  }
+  return {};
+}
+
+int usageError(const std::string& message, const std::string& helpCommand) {
+  std::fprintf(stderr, "corvanto: %s\nAyuda: %s\n", message.c_str(), helpCommand.c_str());
+  return kExitUsage;
 }
 
 } // namespace
@@ -122,22 +312,38 @@ int RunCli(const std::vector<std::string>& args) {
                "Assistant"};
   app.name("corvanto");
   app.require_subcommand(1);
-  int exitCode = 0;
+  int exitCode = kExitDone;
 
+  spanishWords(app);
   addProgramHelp(app);
   addScanCommand(app, exitCode);
   addCaptureCommand(app, exitCode);
   addAuditCommand(app, exitCode);
   addAnalyzeCommand(app, exitCode);
+  addHelpCommand(app, exitCode);
 
   if (args.size() <= 1) return RunWithoutArguments(app.help());
+  if (const Precheck p = precheck(app, args); !p.Error.empty()) {
+    return usageError(p.Error, p.HelpHint);
+  }
   // CLI11 takes the arguments without the program name, in reverse order.
   std::vector<std::string> rest(args.rbegin(), args.rend());
-  if (!rest.empty()) rest.pop_back();
+  rest.pop_back();
   try {
     app.parse(rest);
+  } catch (const CLI::CallForHelp&) {
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    return WriteStdout(chosen.empty() ? app.help() : chosen.front()->help(app.get_name()))
+               ? kExitDone
+               : kExitFailed;
+  } catch (const CLI::CallForVersion& e) {
+    return WriteStdout(std::string(e.what()) + "\n") ? kExitDone : kExitFailed;
+  } catch (const CLI::ExcludesError&) {
+    return usageError("--yes y --no no se pueden usar juntas", "corvanto help audit");
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2; // help and version requests are not usage errors
+    // What the check above lets through: a value refused by its validator, which already
+    // speaks Spanish ("--fail-on: 'info' no es un nivel válido...").
+    return usageError(e.what(), "corvanto --help");
   }
   return exitCode;
 }

@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "base/host.h"
+#include "base/path_join.h"
 #include "base/utf8.h"
+#include "cli/shell_quote.h"
+#include "cli/wrap.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 
@@ -17,11 +20,14 @@ namespace {
 // A line typed at a prompt longer than this is cut; nothing sensible is that long.
 constexpr std::size_t kMaxInputLine = 64 * 1024;
 
-void writeText(std::FILE* stream, std::string_view text) {
-  const std::string printable = PrintableText(text);
-  std::fwrite(printable.data(), 1, printable.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+// False when the stream refused the text.
+bool writeText(std::FILE* stream, std::string_view text) {
+  const bool terminal = IsTerminal(stream == stdout ? StdStream::Out : StdStream::Err);
+  const std::string printable =
+      (terminal ? WrapToWidth(PrintableText(text), TerminalColumns()) : PrintableText(text)) + "\n";
+  const bool written =
+      std::fwrite(printable.data(), 1, printable.size(), stream) == printable.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 void prompt(std::string_view text) {
@@ -59,7 +65,7 @@ std::string absoluteForOpener(const std::string& path) {
 std::string askSavePath(const CliSession& session, const std::string& title,
                         const std::string& suggested) {
   if (!session.Interactive) {
-    return session.ReportPath.empty() ? suggested : session.ReportPath;
+    return ReportPathFor(session.ReportPath, suggested);
   }
   prompt(title + " [" + suggested + "]\n(Intro: nombre sugerido; Ctrl+D: cancelar)\n> ");
   const std::optional<std::string> line = ReadInputLine();
@@ -69,7 +75,36 @@ std::string askSavePath(const CliSession& session, const std::string& title,
   return line->empty() ? suggested : *line;
 }
 
+std::string nextStepWords(NextStep step, const std::string& folder, const std::string& path) {
+  // The command must work from any folder the user runs it in.
+  const std::string config = absoluteForOpener(folder);
+  switch (step) {
+  case NextStep::AfterCapture:
+    return "Ya puedes actualizar Home Assistant. Después, audita con esta captura:\r\n  "
+           "corvanto audit --config " +
+           ShellQuoted(config) + " --before " + ShellQuoted(path) +
+           "\r\nGuarda una copia aparte si vas a cambiar de ordenador.";
+  case NextStep::AuditInstead:
+    return "Para auditar la instalación actual: corvanto audit --config " + ShellQuoted(config);
+  case NextStep::OtherInventory:
+    return "Indica el inventario correcto con --before u omite --before para una auditoría sin "
+           "comparación.";
+  }
+  return {};
+}
+
 } // namespace
+
+std::string ReportPathFor(const std::string& option, const std::string& suggested) {
+  if (option.empty()) {
+    return suggested;
+  }
+  // An existing folder receives the suggested name, as a save dialog opened in it would.
+  if (flows_internal::isFolder(option)) {
+    return JoinClean(option, PathToUtf8(PathFromUtf8(suggested).filename()));
+  }
+  return option;
+}
 
 std::string PrintableText(std::string_view text) {
   std::string out;
@@ -108,6 +143,8 @@ std::optional<std::string> ReadInputLine() {
     }
   }
   if (!any) {
+    // On a terminal, end of input (Ctrl+D) answers one prompt only: the next read waits again.
+    std::clearerr(stdin);
     return std::nullopt;
   }
   if (!line.empty() && line.back() == '\r') {
@@ -118,8 +155,8 @@ std::optional<std::string> ReadInputLine() {
 
 Ui MakeCliUi(CliSession& session) {
   Ui ui;
-  ui.msgbox = [](const std::string& title, const std::string& text, int) {
-    writeText(stderr, title + ": " + text);
+  ui.msgbox = [&session](const std::string& title, const std::string& text, int) {
+    writeText(stderr, (session.Interactive ? "" : "corvanto: ") + title + ": " + text);
   };
   ui.askYesNo = [&session](const std::string& title, const std::string& text) {
     if (session.Answer) {
@@ -149,7 +186,11 @@ Ui MakeCliUi(CliSession& session) {
       break;
     default:
       session.Status = text;
-      writeText(stdout, session.Interactive ? "\nESTADO\n" + text : text);
+      if (session.StatusOnStderr) {
+        writeText(stderr, text);
+      } else if (!writeText(stdout, session.Interactive ? "\nESTADO\n" + text : text)) {
+        session.StdoutFailed = true;
+      }
       break;
     }
   };
@@ -176,6 +217,20 @@ Ui MakeCliUi(CliSession& session) {
     }
   };
   ui.runLong = RunInPlace;
+  if (!session.Interactive) {
+    // The terminal screens keep the window's words and boxes: they have the same buttons.
+    ui.nextStep = nextStepWords;
+    ui.reportSaved = [&session](const std::string& path) {
+      // The status block already names the file; the browser is started only when asked for or
+      // when someone sits at the terminal, and never waited on.
+      const bool wanted =
+          session.OpenReport || (IsTerminal(StdStream::In) && IsTerminal(StdStream::Out));
+      if (wanted && OpenWithDesktop(absoluteForOpener(path)) <= 32) {
+        writeText(stderr,
+                  "corvanto: no se pudo abrir el navegador; abre el archivo tú mismo: " + path);
+      }
+    };
+  }
   return ui;
 }
 

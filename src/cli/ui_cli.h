@@ -22,7 +22,17 @@ struct CliSession {
   // Terminal screens: dialogs and questions are asked on the terminal, and the status box is
   // printed under its heading.
   bool Interactive = false;
+  // The saved report is opened in the browser even without an interactive terminal (--open).
+  bool OpenReport = false;
+  // The status box goes to stderr, because stdout carries a result of its own (--json -).
+  bool StatusOnStderr = false;
+  // Set when something could not be written to stdout; the command then fails.
+  bool StdoutFailed = false;
 };
+
+// Where the report goes for a --report value: the suggested path when the option is empty, the
+// suggested file name inside the folder when it names an existing folder, else the option.
+std::string ReportPathFor(const std::string& option, const std::string& suggested);
 
 // A Ui over `session`, which must outlive it.
 Ui MakeCliUi(CliSession& session);

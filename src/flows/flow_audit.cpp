@@ -9,8 +9,10 @@
 
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
+#include "base/ascii.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
+#include "flows/identity.h"
 #include "html/html.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
@@ -41,6 +43,7 @@ struct AuditRun {
   Report report;
   Error pageError;
   Error jsonError;
+  std::string json; // the report JSON, when the options ask for it as text
 };
 using AuditRunPtr = std::shared_ptr<AuditRun>;
 
@@ -63,11 +66,8 @@ void afterWrite(const AuditRunPtr& run) {
 
   const Report& report = run->report;
   const std::string& path = run->path;
-  const auto count = [&report](const char* level) {
-    const auto it = report.Counts.find(level);
-    return it == report.Counts.end() ? std::int64_t{0} : it->second;
-  };
-  const AuditResult result{true, count("error"), count("warning"), path};
+  const AuditResult result{true, CountOf(report.Counts, Level::Error),
+                           CountOf(report.Counts, Level::Warning), path, std::move(run->json)};
   ui.setText(UiBox::Status, report.Verdict + "\r\n\r\nErrores detectados por el auditor: " +
                                 std::to_string(result.Errors) +
                                 "\r\nAdvertencias: " + std::to_string(result.Warnings) +
@@ -75,6 +75,11 @@ void afterWrite(const AuditRunPtr& run) {
                                 std::to_string(report.ManualChecks.size()) + "\r\n\r\n" + path +
                                 "\r\n\r\nLas guías manuales no significan que estos componentes "
                                 "hayan fallado.");
+  if (ui.reportSaved) {
+    ui.reportSaved(path);
+    finish(run, result);
+    return;
+  }
   // The page opens only after the user has closed this box.
   ui.msgbox("Informe guardado", "Informe guardado en:\n" + path + "\n\nSe abrirá en el navegador.",
             kIconInformation);
@@ -93,7 +98,12 @@ void analyseAndWrite(AuditRun& run) {
     FillBaseline(run.report, run.before->Path, run.before->Vetted.Digest, *before, run.after.Value);
   }
   run.pageError = SaveHTML(run.path, run.report);
-  if (!Failed(run.pageError) && !run.options.JsonPath.empty()) {
+  if (Failed(run.pageError)) {
+    return;
+  }
+  if (run.options.JsonText) {
+    run.json = ReportJSON(run.report);
+  } else if (!run.options.JsonPath.empty()) {
     run.jsonError = writeNewFile(run.options.JsonPath, ReportJSON(run.report));
   }
 }
@@ -124,19 +134,22 @@ void afterScan(const AuditRunPtr& run) {
 
   // Identity is settled before the user is asked for a path.
   if (run->before) {
-    const std::string& was = run->before->Vetted.Inventory.InstanceHash;
-    const std::string& now = after.InstanceHash;
-    if (!was.empty() && !now.empty() && was != now) {
+    const Installations identity =
+        CompareInstallations(run->before->Vetted.Inventory.InstanceHash, after.InstanceHash);
+    if (identity == Installations::Different) {
       ui.setText(UiBox::Status, "Las capturas no corresponden a la misma instalación. Selecciona "
                                 "otro inventario.");
-      ui.msgbox("Instalaciones distintas",
-                "La captura corresponde a otra instancia de Home Assistant. Selecciona el "
-                "inventario correcto o deja su ruta vacía para una auditoría sin comparación.",
+      ui.msgbox(kDifferentInstallationsTitle,
+                std::string(kDifferentInstallationsText) + " " +
+                    (ui.nextStep
+                         ? ui.nextStep(NextStep::OtherInventory, run->root, run->before->Path)
+                         : "Selecciona el inventario correcto o deja su ruta vacía para una "
+                           "auditoría sin comparación."),
                 kIconError);
       finish(run);
       return;
     }
-    if ((was.empty() || now.empty()) &&
+    if (identity == Installations::Unverifiable &&
         !ui.askYesNo("Identidad no verificable",
                      "El inventario no permite verificar automáticamente la identidad de esta "
                      "instalación. ¿Has comprobado que pertenece al mismo Home Assistant? La "
@@ -208,7 +221,7 @@ void StartAudit(const Ui& ui, const AuditOptions& options,
   run->root = std::move(root);
 
   // The before-inventory is vetted before the long scan, so a bad file costs nothing.
-  run->prior = flows_internal::trimAsciiSpace(ui.getText(UiBox::Before));
+  run->prior = std::string(TrimAscii(ui.getText(UiBox::Before)));
   if (run->prior.empty()) {
     startScan(run);
     return;

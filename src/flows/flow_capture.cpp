@@ -1,10 +1,15 @@
 // The capture action: the before-inventory of a configuration folder, saved as a new file in the
-// application folder. The scan and the write are long steps (Ui::runLong); every message and text
-// comes from the steps in between, on the front end's thread.
+// application folder. The scan, the check of the inventory text and the write are long steps
+// (Ui::runLong); every message and text comes from the steps in between, on the front end's
+// thread.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/file_io.h"
+#include "base/path_join.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "inventory/inventory.h"
@@ -14,6 +19,52 @@ namespace corvanto {
 
 namespace {
 
+// Read errors listed one by one before the rest are only counted: a share that hides many files
+// must not bury the message.
+constexpr std::size_t kListedReadErrors = 5;
+
+// Why the audit would refuse this inventory (whose file text is `textSize` bytes), in the words of
+// what the user can check.
+std::string incompleteReasons(const Snapshot& inventory, std::size_t textSize,
+                              const Error& refusal) {
+  std::string text;
+  if (refusal.Kind == ErrKind::TooLarge) {
+    return "- el inventario ocuparía " + std::to_string(textSize >> 20) +
+           " MB y la auditoría solo lee inventarios de hasta 32 MB\n";
+  }
+  if (!inventory.StorageVisible) {
+    text += "- no se puede ver la carpeta .storage dentro de la carpeta CONFIG\n";
+  }
+  const std::vector<std::string>& errors = inventory.ReadErrors;
+  for (std::size_t i = 0; i < errors.size() && i < kListedReadErrors; ++i) {
+    text += "- " + errors[i] + "\n";
+  }
+  if (errors.size() > kListedReadErrors) {
+    text += "- y " + std::to_string(errors.size() - kListedReadErrors) +
+            " errores de lectura más (" + std::to_string(errors.size()) + " en total)\n";
+  }
+  if (text.empty()) {
+    text = "- " + refusal.Message + "\n";
+  }
+  return text;
+}
+
+// Writes `text` to a new file; a file this call created but could not complete is removed, so
+// no partial inventory is left for the audit screen to offer.
+Error writeWhole(const std::string& path, std::string_view text) {
+  Result<OutputFile> created = CreateNewOutputFile(path);
+  if (Failed(created.Err)) {
+    return created.Err;
+  }
+  Error written = created.Value.write(text);
+  if (Failed(written)) {
+    DiscardUnfinished(created.Value, path);
+    return Wrap("no se pudo escribir " + path, written);
+  }
+  created.Value.close();
+  return {};
+}
+
 // What one capture carries from step to step.
 struct CaptureRun {
   Ui ui;
@@ -21,6 +72,8 @@ struct CaptureRun {
   std::function<void(bool)> done;
   std::string root;
   Result<Snapshot> scanned;
+  std::string text;
+  Error refusal;
   std::string dest;
   Error saved;
 };
@@ -43,13 +96,50 @@ void afterSave(const CaptureRunPtr& run) {
              "CAPTURA ANTERIOR GUARDADA\r\n\r\n" + run->dest +
                  "\r\n\r\nIntegraciones: " + std::to_string(inventory.Components.size()) +
                  "\r\nCarpetas de tarjetas: " + std::to_string(inventory.Plugins.size()) +
-                 "\r\nEntidades: " + std::to_string(inventory.Entities.size()) +
-                 "\r\n\r\nYa puedes actualizar Home Assistant. Al volver, responde SÍ y "
-                 "utilizaremos la captura automáticamente. Guarda una copia aparte si vas a "
-                 "cambiar de ordenador.");
+                 "\r\nEntidades: " + std::to_string(inventory.Entities.size()) + "\r\n\r\n" +
+                 (ui.nextStep ? ui.nextStep(NextStep::AfterCapture, run->root, run->dest)
+                              : "Ya puedes actualizar Home Assistant. Al volver, responde SÍ y "
+                                "utilizaremos la captura automáticamente. Guarda una copia aparte "
+                                "si vas a cambiar de ordenador."));
   run->state->exportButtonVisible = true;
   ui.showExportButton();
   finish(run, true);
+}
+
+void afterCheck(const CaptureRunPtr& run) {
+  const Ui& ui = run->ui;
+  // Checked exactly as the audit will load it, before anything is created: once Home Assistant
+  // is updated the before-state cannot be taken again, so a capture the audit would refuse must
+  // never be reported as saved.
+  if (Failed(run->refusal)) {
+    ui.setText(UiBox::Status, "Captura incompleta: no se ha guardado ningún inventario.");
+    ui.msgbox("Captura incompleta",
+              "La auditoría no podría usar este inventario para comparar, así que no se ha "
+              "guardado.\n\nMotivos:\n" +
+                  incompleteReasons(run->scanned.Value, run->text.size(), run->refusal) +
+                  "\nQué hacer: comprueba que tienes acceso de lectura a la carpeta compartida "
+                  "y a cada archivo nombrado (que exista y no esté dañado), corrígelo y vuelve a "
+                  "capturar antes de actualizar.\n\nSi no es posible, después de actualizar "
+                  "aún puedes auditar sin comparación (sin inventario ANTES).",
+              kIconError);
+    finish(run, false);
+    return;
+  }
+
+  const auto [dir, dirError] = saveDir(ui, run->root);
+  if (Failed(dirError)) {
+    ui.msgbox("No se pudo guardar", dirError.Message, kIconError);
+    finish(run, false);
+    return;
+  }
+
+  run->dest = JoinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
+  if (Error e = CheckOutputOutsideConfig(run->dest, run->root); Failed(e)) {
+    ui.msgbox("Ubicación no válida", e.Message, kIconError);
+    finish(run, false);
+    return;
+  }
+  ui.runLong([run] { run->saved = writeWhole(run->dest, run->text); }, [run] { afterSave(run); });
 }
 
 void afterScan(const CaptureRunPtr& run) {
@@ -65,28 +155,20 @@ void afterScan(const CaptureRunPtr& run) {
   if (const VersionCheck v = versionIsNewer(version); v.known && v.newer) {
     ui.msgbox("Versión ya actualizada",
               "La carpeta indica Home Assistant " + version +
-                  ". No es correcto guardarla como captura ANTES. Pulsa Volver y elige SÍ para "
-                  "auditar la instalación actual.",
+                  ". No es correcto guardarla como captura ANTES. " +
+                  (ui.nextStep ? ui.nextStep(NextStep::AuditInstead, run->root, {})
+                               : "Pulsa Volver y elige SÍ para auditar la instalación actual."),
               kIconError);
     finish(run, false);
     return;
   }
 
-  const auto [dir, dirError] = saveDir(ui, run->root);
-  if (Failed(dirError)) {
-    ui.msgbox("No se pudo guardar", dirError.Message, kIconError);
-    finish(run, false);
-    return;
-  }
-
-  run->dest = flows_internal::joinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
-  if (Error e = CheckOutputOutsideConfig(run->dest, run->root); Failed(e)) {
-    ui.msgbox("Ubicación no válida", e.Message, kIconError);
-    finish(run, false);
-    return;
-  }
-  ui.runLong([run] { run->saved = SaveSnapshot(run->dest, run->scanned.Value); },
-             [run] { afterSave(run); });
+  ui.runLong(
+      [run] {
+        run->text = InventoryText(run->scanned.Value);
+        run->refusal = CheckSnapshotText(run->text);
+      },
+      [run] { afterCheck(run); });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/file_io.h"
+#include "base/path_join.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "inventory/inventory.h"
@@ -76,8 +77,7 @@ void StartExport(const Ui& ui, const FlowState& state, std::function<void(bool w
     finish(run, false);
     return;
   }
-  run->dest = flows_internal::joinClean(dir, "copia_inventario_" + inventoryStamp(ui.localTime()) +
-                                                 ".json");
+  run->dest = JoinClean(dir, "copia_inventario_" + inventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(run->dest, root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     finish(run, false);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/path_join.h"
 #include "base/utf8.h"
 #include "flows/flows_internal.h"
 #include "paths/output_rules.h"
@@ -66,6 +67,47 @@ std::string stampOf(const std::tm& t) {
   return buffer;
 }
 
+// Creates one folder owner-only; an existing one is left as it is.
+Error createOwnerOnly(const std::string& path) {
+  std::error_code ec;
+  const bool created = fs::create_directory(PathFromUtf8(path), ec);
+  if (ec && ec != std::errc::file_exists) {
+    return MakeError(ErrKind::System, "no se pudo crear la carpeta " + path + ": " + ec.message());
+  }
+  if (created) {
+    fs::permissions(PathFromUtf8(path), fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  return {};
+}
+
+// A fresh account may not have its per-user data folder yet (~/.local/share): the missing
+// levels are created owner-only, as the XDG base directory rules ask, once the location rules
+// have accepted the folder that would receive output.
+Error createMissingBase(const std::string& base, const std::string& config) {
+  if (isFolder(base)) {
+    return {};
+  }
+  std::vector<std::string> missing;
+  fs::path level = PathFromUtf8(base).lexically_normal();
+  while (!level.empty() && !isFolder(PathToUtf8(level))) {
+    missing.push_back(PathToUtf8(level));
+    if (level == level.parent_path()) {
+      break;
+    }
+    level = level.parent_path();
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    // Each level is judged while its parent exists, as the levels of the application folder are.
+    if (Error e = CheckOutputOutsideConfig(*it, config); Failed(e)) {
+      return Wrap(*it, e);
+    }
+    if (Error e = createOwnerOnly(*it); Failed(e)) {
+      return e;
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 Result<std::string> selectedConfig(const Ui& ui) {
@@ -84,12 +126,15 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
   if (base.empty()) {
     return {{}, MakeError(ErrKind::Refused, "no se pudo localizar la carpeta local del usuario")};
   }
+  if (Error e = createMissingBase(base, config); Failed(e)) {
+    return {{}, e};
+  }
   for (const char* level : {kVendorFolder, kProductFolder}) {
-    const std::string next = joinClean(base, level);
+    const std::string next = JoinClean(base, level);
     if (!isFolder(next)) {
       // The rules judge the folder that would hold the new level; nothing is created before.
       if (Error e = CheckOutputOutsideConfig(next, config); Failed(e)) {
-        return {{}, e};
+        return {{}, Wrap(next, e)};
       }
       std::error_code ec;
       fs::create_directory(PathFromUtf8(next), ec);
@@ -103,8 +148,8 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
       }
     }
     base = next;
-    if (Error e = CheckOutputOutsideConfig(joinClean(base, kProbeName), config); Failed(e)) {
-      return {{}, e};
+    if (Error e = CheckOutputOutsideConfig(JoinClean(base, kProbeName), config); Failed(e)) {
+      return {{}, Wrap(base, e)};
     }
   }
   return {std::move(base), {}};
@@ -115,7 +160,7 @@ std::string latestSnapshot(const Ui& ui) {
   if (root.empty()) {
     return {};
   }
-  const std::string dir = joinClean(joinClean(root, kVendorFolder), kProductFolder);
+  const std::string dir = JoinClean(JoinClean(root, kVendorFolder), kProductFolder);
   std::error_code ec;
   fs::directory_iterator it(PathFromUtf8(dir), ec);
   if (ec) {
@@ -136,7 +181,7 @@ std::string latestSnapshot(const Ui& ui) {
   if (ec || names.empty()) {
     return {};
   }
-  return joinClean(dir, *std::max_element(names.begin(), names.end()));
+  return JoinClean(dir, *std::max_element(names.begin(), names.end()));
 }
 
 VersionCheck versionIsNewer(std::string_view s) {

@@ -44,6 +44,8 @@ struct AuditOptions {
   // When not empty, the report JSON is also written to this new file; the path passes the same
   // location check as the page, before the analysis.
   std::string JsonPath;
+  // The report JSON is returned in AuditResult::Json instead of written to a file.
+  bool JsonText = false;
 };
 
 // Scans the configuration folder into a new inventory file in the application folder; refuses a
@@ -59,6 +61,7 @@ struct AuditResult {
   std::int64_t Errors = 0;   // the report's error counter
   std::int64_t Warnings = 0; // the report's warning counter
   std::string ReportPath;
+  std::string Json; // the report JSON, when AuditOptions::JsonText asked for it
 };
 
 // Vets the named before-inventory, scans the folder, checks version and identity, asks where to

@@ -1,4 +1,4 @@
-// Helpers the flows share: paths and trimming.
+// Helpers the flows share: trimming and the folder test.
 #include "flows/flows_internal.h"
 
 #include <filesystem>
@@ -11,10 +11,6 @@ namespace corvanto {
 namespace flows_internal {
 
 namespace fs = std::filesystem;
-
-std::string joinClean(std::string_view base, std::string_view name) {
-  return PathToUtf8((PathFromUtf8(base) / PathFromUtf8(name)).lexically_normal());
-}
 
 namespace {
 
@@ -66,16 +62,6 @@ std::string trimUnicodeSpace(std::string_view s) {
     end = start;
   }
   return std::string(s.substr(begin, end - begin));
-}
-
-std::string trimAsciiSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const std::size_t begin = s.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) {
-    return {};
-  }
-  const std::size_t end = s.find_last_not_of(kSpace);
-  return std::string(s.substr(begin, end - begin + 1));
 }
 
 bool isFolder(std::string_view path) {

@@ -1,4 +1,4 @@
-// Helpers the flows share: paths, trimming, the size bound of a saved inventory.
+// Helpers the flows share: trimming, folder test, the size bound of a saved inventory.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,9 @@ namespace flows_internal {
 // above it is refused rather than read into memory.
 inline constexpr std::uint64_t kMaxInventoryBytes = 32u << 20;
 
-// `base` joined with `name` by the platform separator, cleaned lexically ("a//b/../c" -> "a/c").
-std::string joinClean(std::string_view base, std::string_view name);
-
 // Text without leading and trailing Unicode white space (line breaks, no-break and wide spaces
 // included).
 std::string trimUnicodeSpace(std::string_view s);
-// Text without leading and trailing ASCII white space.
-std::string trimAsciiSpace(std::string_view s);
 
 // Whether `path` names an existing folder (links followed; a file or an unreachable path is not).
 bool isFolder(std::string_view path);

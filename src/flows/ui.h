@@ -21,6 +21,14 @@ enum class UiBox {
   Status, // the status box (written; lines end in "\r\n")
 };
 
+// The places where a flow tells the user how to take the next step; a front end may word them
+// in its own terms (a command to type instead of a button to press).
+enum class NextStep {
+  AfterCapture,   // the capture was saved at `path`: what to do once Home Assistant is updated
+  AuditInstead,   // the folder is already updated: how to audit it instead of capturing
+  OtherInventory, // the before-inventory is of another installation: how to choose again
+};
+
 // The primitives a front end supplies. Every member must be set; a front end that has no use for
 // a step (a repaint on a terminal) supplies one that does nothing. Texts are UTF-8. Members are
 // lower-case so that macros of the Windows headers (MessageBox, ...) cannot rewrite them.
@@ -73,6 +81,16 @@ struct Ui {
   // thread once `work` has returned; when the front end is closed in between it drops `then`
   // (the action stops there). The command line and tests run both in place (RunInPlace).
   std::function<void(std::function<void()> work, std::function<void()> then)> runLong;
+
+  // Optional. The words of a next step for the folder `config` (and the file `path` where the
+  // step names one); when empty, the window's words are used.
+  std::function<std::string(NextStep step, const std::string& config, const std::string& path)>
+      nextStep;
+
+  // Optional. Announces the saved report and opens it the way this front end does; when empty,
+  // the window's way: a box naming the file, then the page, then a second box when it could not
+  // be handed over.
+  std::function<void(const std::string& path)> reportSaved;
 };
 
 // A runLong that runs the step and then its continuation on the calling thread.

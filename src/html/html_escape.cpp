@@ -1,6 +1,8 @@
 // The one escape applied to every value inserted into the report page.
 #include "html/html_escape.h"
 
+#include "base/utf8.h"
+
 namespace corvanto {
 
 void AppendEscapedHTML(std::string& out, std::string_view text) {
@@ -33,6 +35,40 @@ void AppendEscapedHTML(std::string& out, std::string_view text) {
       break;
     }
   }
+}
+
+namespace {
+
+char32_t decodeAt(std::string_view s, std::size_t at, std::size_t len) {
+  static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<unsigned char>(s[at]) & kLeadMask[len];
+  for (std::size_t i = 1; i < len; ++i) {
+    c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
+  }
+  return c;
+}
+
+bool changesDirection(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || // controls
+         (c >= 0x0590 && c <= 0x08FF) || // Hebrew, Arabic, Syriac, Thaana...
+         (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || // presentation forms
+         (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+} // namespace
+
+bool NeedsBidiIsolation(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    if (len > 1 && changesDirection(decodeAt(text, i, len))) return true;
+    i += len;
+  }
+  return false;
 }
 
 } // namespace corvanto

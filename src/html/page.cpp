@@ -22,7 +22,8 @@ h3{margin:.2rem 0}
 header{border-bottom:1px solid #38516b;padding-bottom:18px}
 .muted,small,footer{color:#b6cce0}
 .tiles{display:grid;grid-template-columns:repeat(auto-fit,minmax(150px,1fr));gap:12px;margin:24px 0}
-.tile,.panel,.item{background:#182b40;padding:16px 20px;border-radius:9px}
+.tile,.panel,.item{background:#182b40;padding:16px 20px;border-radius:9px;break-inside:avoid;page-break-inside:avoid}
+p,li,td,th,h2,h3,summary{overflow-wrap:anywhere}
 .tile b{display:block;font-size:27px}
 .item{margin:12px 0;border-left:4px solid #79aed0}
 .item.error{border-left-color:#f17c83}
@@ -119,15 +120,15 @@ void writeTiles(PageWriter& w, const Report& r) {
   writeTile(w, lookup(r.Summary, "prerelease_disabled"),
             "Interruptores de versión preliminar deshabilitados");
   writeTile(w, lookup(r.Summary, "resources"), "Referencias locales inspeccionadas");
-  writeTile(w, lookup(r.Counts, kLevelError), "Errores detectados por el auditor");
-  writeTile(w, lookup(r.Counts, kLevelWarning), "Advertencias");
+  writeTile(w, CountOf(r.Counts, Level::Error), "Errores detectados por el auditor");
+  writeTile(w, CountOf(r.Counts, Level::Warning), "Advertencias");
   writeTile(w, static_cast<std::int64_t>(r.ManualChecks.size()), "Guías opcionales, no problemas");
   w.raw("</div>\n");
 }
 
 void writeFinding(PageWriter& w, const Finding& f) {
   w.raw("<div class=\"item ");
-  w.text(f.Level);
+  w.attr(f.Level);
   w.raw("\">\n<div class=\"tag\">");
   w.text(f.Level);
   w.raw(" · ");
@@ -215,13 +216,13 @@ void writeGuide(PageWriter& w, const ManualCheck& g) {
   w.raw("</p>\n<p><b>Si no funciona:</b> ");
   w.text(g.IfFails);
   w.raw("</p>\n<label for=\"check_");
-  w.text(g.ID);
+  w.attr(g.ID);
   w.raw("\">Resultado de tu comprobación</label>\n<select id=\"check_");
-  w.text(g.ID);
+  w.attr(g.ID);
   w.raw("\" data-name=\"");
-  w.text(g.Name);
+  w.attr(g.Name);
   w.raw("\" data-category=\"");
-  w.text(g.Category);
+  w.attr(g.Category);
   w.raw("\">\n<option value=\"pendiente\" selected>Pendiente</option>\n"
         "<option value=\"funciona\">Funciona</option>\n"
         "<option value=\"falla\">No funciona</option>\n"

@@ -1,6 +1,7 @@
 // A buffered writer that sends the report page to its destination in chunks.
 #include "html/page_writer.h"
 
+#include "base/utf8.h"
 #include "html/html_escape.h"
 
 namespace corvanto {
@@ -19,7 +20,17 @@ void PageWriter::raw(std::string_view s) {
 
 void PageWriter::text(std::string_view s) {
   if (Failed(Err)) return;
-  AppendEscapedHTML(Buffer, s);
+  const std::string valid = SanitizeUtf8(s);
+  const bool isolate = NeedsBidiIsolation(valid);
+  if (isolate) Buffer += "<bdi>";
+  AppendEscapedHTML(Buffer, valid);
+  if (isolate) Buffer += "</bdi>";
+  flushIfFull();
+}
+
+void PageWriter::attr(std::string_view s) {
+  if (Failed(Err)) return;
+  AppendEscapedHTML(Buffer, SanitizeUtf8(s));
   flushIfFull();
 }
 

@@ -21,8 +21,12 @@ struct PageWriter {
 
   // Copies fixed page text unchanged.
   void raw(std::string_view s);
-  // Inserts a value, escaped for element text and double-quoted attribute values.
+  // Inserts a value as element text: invalid UTF-8 repaired, escaped, and isolated for
+  // bidirectional text (<bdi>) when it holds a direction control or a right-to-left letter, so a
+  // file name can never reorder the text around it.
   void text(std::string_view s);
+  // Inserts a value inside a double-quoted attribute: invalid UTF-8 repaired and escaped.
+  void attr(std::string_view s);
   // Inserts an integer in decimal.
   void number(std::int64_t n);
   // Sends what is left in the buffer; returns the first failure of the sink, if any.

@@ -26,16 +26,12 @@ Bytes16 splat(unsigned char c) {
   return v;
 }
 
-bool isAsciiLetter(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 } // namespace
 
 AsciiFinder::AsciiFinder(std::string_view needle, bool ignoreCase) : needle_(needle) {
   for (std::size_t c = 0; c < 256; ++c) {
     fold_[c] = static_cast<unsigned char>(c);
-    if (ignoreCase && c >= 'A' && c <= 'Z') fold_[c] = static_cast<unsigned char>(c - 'A' + 'a');
+    if (ignoreCase) fold_[c] = static_cast<unsigned char>(LowerAsciiChar(static_cast<char>(c)));
   }
   for (char& c : needle_)
     c = static_cast<char>(fold(static_cast<unsigned char>(c)));
@@ -59,8 +55,8 @@ std::size_t AsciiFinder::find(std::string_view hay, std::size_t from) const {
   // Setting bit 0x20 turns an upper-case letter into its lower-case one; it is applied only
   // where the needle has a letter and case is ignored, and it can only add candidates, which
   // the whole comparison then settles.
-  const bool foldFirst = fold('A') == 'a' && isAsciiLetter(n[0]);
-  const bool foldLast = fold('A') == 'a' && isAsciiLetter(n[m - 1]);
+  const bool foldFirst = fold('A') == 'a' && IsAsciiLetter(n[0]);
+  const bool foldLast = fold('A') == 'a' && IsAsciiLetter(n[m - 1]);
   const Bytes16 firstOr = splat(foldFirst ? 0x20 : 0);
   const Bytes16 lastOr = splat(foldLast ? 0x20 : 0);
   const Bytes16 first = splat(n[0]);

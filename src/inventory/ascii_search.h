@@ -1,6 +1,6 @@
-// ASCII text helpers of the extended scan: white space, letter case, and a fast search for a
-// fixed text, used as a literal pre-filter in front of the scan patterns (every match of a pattern
-// contains the text, so bytes without it need no regular-expression work at all).
+// A fast search for a fixed text in the extended scan, used as a literal pre-filter in front of
+// the scan patterns (every match of a pattern contains the text, so bytes without it need no
+// regular-expression work at all).
 #pragma once
 
 #include <array>
@@ -9,30 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace corvanto {
-
-// Space, tab, line feed, vertical tab, form feed, carriage return.
-inline bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// `s` without ASCII white space at either end.
-inline std::string_view trimAscii(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
-// `s` with the ASCII capital letters lower-cased; every other byte unchanged.
-inline std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 class AsciiFinder {
 public:

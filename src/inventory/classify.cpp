@@ -11,7 +11,7 @@ namespace {
 
 // Leftovers and disabled copies are recognised by the folder name alone.
 bool looksLikeLeftover(std::string_view name) {
-  return lowerAscii(name) == "__macosx" || name.ends_with(".disabled") ||
+  return LowerAscii(name) == "__macosx" || name.ends_with(".disabled") ||
          name.find(".disabled_") != std::string_view::npos || name.starts_with("_") ||
          name.find(".old") != std::string_view::npos;
 }

@@ -15,6 +15,7 @@
 
 #include "inventory/config_source.h"
 #include "inventory/snapshot.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -61,9 +62,6 @@ std::optional<Repository> normalizedRepoMap(const boost::json::object& m,
 void scanRepositoryObjects(const boost::json::value& v, const std::string& origin,
                            std::vector<Repository>& out, int depth);
 
-// Whether a repair issue of the store names the repository, by full name or by removed id.
-bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs);
-
 // The repositories of the store files in root/.storage that are installed or named by a repair,
 // merged and sorted by full name.
 std::vector<Repository> scanRepositories(const std::string& root,
@@ -75,10 +73,6 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
                                           const std::vector<Repair>& repairs);
 
 // ---- YAML references ----
-
-inline constexpr std::string_view kKindNotifyTelegram = "notify.telegram";
-inline constexpr std::string_view kKindLegacyPlatform = "plataforma notify telegram heredada";
-inline constexpr std::string_view kKindHacsTemplate = "plantilla integration_entities('hacs')";
 
 struct ReferenceScan {
   std::vector<CodeReference> References;
@@ -132,12 +126,6 @@ std::optional<std::vector<RuntimeSignal>>
 countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t pieceBytes);
 
 // ---- Component classification ----
-
-inline constexpr std::string_view kClassLeftover = "residuo_o_deshabilitado";
-inline constexpr std::string_view kClassValid = "integracion_estructura_valida";
-inline constexpr std::string_view kClassIncompleteConfigured = "incompleto_con_entrada_configurada";
-inline constexpr std::string_view kClassNeedsReview = "requiere_revision";
-inline constexpr std::string_view kClassUnidentified = "carpeta_no_identificada_como_integracion";
 
 // The classification word of one custom_components folder.
 std::string classifyComponent(const std::string& name, const Snapshot& s, const Component& c);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "inventory/snapshot.h"
@@ -27,6 +28,10 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);
 
+// Whether a repair issue of the store names the repository, by full name or by removed id (the
+// scan keeps such repositories; the analysis matches removed ones against the repairs).
+bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs);
+
 class JsonWriter;
 // One repository record as the inventory file writes it (reports list the same records).
 void WriteRepositoryJSON(JsonWriter& w, const Repository& r);
@@ -44,6 +49,11 @@ Result<Snapshot> LoadSnapshot(const std::string& path);
 // The same load without the completeness checks (storage visible, essential members present, no
 // read errors), for an inventory of the current state; reading, type and schema errors remain.
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path);
+
+// Whether inventory text would pass LoadSnapshot once saved: the same size bound, parse and
+// checks, so a capture can refuse to report success for a file the audit would later refuse.
+// The error is LoadSnapshot's (ErrKind::TooLarge for the size bound).
+Error CheckSnapshotText(std::string_view text);
 
 // A vetted before-inventory and the SHA-256 of the bytes that were accepted.
 struct VettedInventory {

@@ -2,6 +2,7 @@
 // that make a file fit to be the baseline of a comparison.
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/file_io.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
@@ -24,14 +25,6 @@ struct Where {
     return up.empty() ? std::string(name) : up + "." + std::string(name);
   }
 };
-
-std::string asciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view keyOf(const json::key_value_pair& kv) {
   return std::string_view(kv.key().data(), kv.key().size());
@@ -120,7 +113,7 @@ public:
     const json::object* obj = v.if_object();
     if (obj == nullptr) return typeError(at, "un objeto");
     for (const auto& kv : *obj) {
-      field(asciiLower(keyOf(kv)), kv.value(), Where{&at, keyOf(kv)});
+      field(LowerAscii(keyOf(kv)), kv.value(), Where{&at, keyOf(kv)});
       if (!ok()) return;
     }
   }
@@ -280,10 +273,7 @@ Error SaveSnapshot(const std::string& path, const Snapshot& s) {
 
 // The whole load; without `complete` the completeness checks are left out (a current scan may
 // lack .storage or carry read errors and is still worth analysing).
-static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
-  auto [doc, readErr] = readObj(path);
-  if (Failed(readErr)) return {{}, readErr};
-
+static Result<Snapshot> loadDocument(const json::value& doc, bool complete) {
   Snapshot s;
   const json::value* legacyEntities = nullptr;
   Decoder decoder;
@@ -326,12 +316,26 @@ static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
   return {std::move(s), {}};
 }
 
+static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
+  auto [doc, readErr] = readObj(path);
+  if (Failed(readErr)) return {{}, readErr};
+  return loadDocument(doc, complete);
+}
+
 Result<Snapshot> LoadSnapshot(const std::string& path) {
   return loadSnapshot(path, true);
 }
 
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path) {
   return loadSnapshot(path, false);
+}
+
+Error CheckSnapshotText(std::string_view text) {
+  // The reader's bound, tested the way the reader tests a file's size.
+  if (text.size() > kMaxJsonBytes) return MakeError(ErrKind::TooLarge, "archivo superior a 32 MB");
+  auto [doc, parseErr] = parseJson(text);
+  if (Failed(parseErr)) return parseErr;
+  return loadDocument(doc, true).Err;
 }
 
 } // namespace corvanto

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -132,16 +133,29 @@ public:
     text_.clear();
     return true;
   }
-  bool on_number_part(json::string_view, json::error_code&) { return true; }
+  bool on_number_part(json::string_view s, json::error_code&) {
+    if (!numberStarted_ && !s.empty()) numberNegative_ = s.front() == '-';
+    numberStarted_ = numberStarted_ || !s.empty();
+    return true;
+  }
   bool on_int64(std::int64_t i, json::string_view, json::error_code&) {
+    numberStarted_ = false;
     values_.emplace_back(static_cast<double>(i), sp_);
     return true;
   }
   bool on_uint64(std::uint64_t u, json::string_view, json::error_code&) {
+    numberStarted_ = false;
     values_.emplace_back(static_cast<double>(u), sp_);
     return true;
   }
-  bool on_double(double d, json::string_view, json::error_code&) {
+  bool on_double(double d, json::string_view s, json::error_code&) {
+    // The library reads a zero with a huge exponent ("0e400") as 0 times infinity, a NaN; the
+    // number is a zero, signed as written.
+    if (std::isnan(d)) {
+      const bool negative = numberStarted_ ? numberNegative_ : (!s.empty() && s.front() == '-');
+      d = negative ? -0.0 : 0.0;
+    }
+    numberStarted_ = false;
     values_.emplace_back(d, sp_);
     return true;
   }
@@ -190,6 +204,8 @@ private:
   std::vector<Frame> frames_;       // one per open array or object
   std::string text_;                // the string or key being read
   json::storage_ptr sp_;
+  bool numberStarted_ = false;  // a number's first piece has arrived, its last not yet
+  bool numberNegative_ = false; // that number began with a minus sign
 };
 
 Error badJson(std::string_view what, std::size_t position) {

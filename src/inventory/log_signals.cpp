@@ -29,9 +29,9 @@ struct Signal {
 
 // In the order they are tested and listed.
 constexpr Signal kSignals[] = {
-    {"TELEGRAM_ACTION_NOT_FOUND", "action notify.telegram not found"},
-    {"VACUUM_DUPLICATE_ELEMENT", "the name \"vacuum-card\" has already been used"},
-    {"AIRZONE_CLOUD_STATUS_FAILURE", "all selected cloud device status requests failed"},
+    {kSignalTelegramActionNotFound, "action notify.telegram not found"},
+    {kSignalVacuumDuplicateElement, "the name \"vacuum-card\" has already been used"},
+    {kSignalAirzoneCloudStatusFailure, "all selected cloud device status requests failed"},
 };
 constexpr std::size_t kSignalCount = std::size(kSignals);
 

@@ -28,13 +28,13 @@ constexpr std::size_t kMaxReferences = 2000;
 bool isYamlName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  const std::string ext = lowerAscii(name.substr(dot));
+  const std::string ext = LowerAscii(name.substr(dot));
   return ext == ".yaml" || ext == ".yml";
 }
 
 // Folders that hold dependencies, web files, backups or other copies of the configuration.
 bool isSkippedFolder(std::string_view name) {
-  const std::string lower = lowerAscii(name);
+  const std::string lower = LowerAscii(name);
   return lower.starts_with(".") || lower.find("backup") != std::string::npos ||
          lower.find("_old") != std::string::npos || lower.find(".disabled") != std::string::npos ||
          lower.starts_with("_mojibake_") || lower == "www" || lower == "custom_components" ||
@@ -81,7 +81,7 @@ void scanLines(std::string_view text, const std::string& rel, std::int64_t& line
                               text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
     counted = lineStart;
     const std::string_view kind =
-        referenceKind(trimAscii(text.substr(lineStart, lineEnd - lineStart)));
+        referenceKind(TrimAscii(text.substr(lineStart, lineEnd - lineStart)));
     if (!kind.empty()) addReference(walk, kind, rel, linesBefore + 1);
     pos = lineEnd + 1;
   }

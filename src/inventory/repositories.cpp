@@ -67,7 +67,7 @@ std::string idFrom(const boost::json::value& v) {
 }
 
 bool containsCredentialWord(std::string_view key) {
-  const std::string lower = lowerAscii(key);
+  const std::string lower = LowerAscii(key);
   for (std::string_view word : {"token", "secret", "auth", "password", "key"}) {
     if (lower.find(word) != std::string::npos) return true;
   }
@@ -91,7 +91,7 @@ bool containsWholeNumber(std::string_view text, std::string_view id) {
 
 std::string safeRepositoryName(std::string_view v) {
   if (v.ends_with(".git")) v.remove_suffix(4);
-  v = trimAscii(v);
+  v = TrimAscii(v);
   std::string candidate;
   try {
     boost::cmatch address;
@@ -143,7 +143,7 @@ std::optional<Repository> normalizedRepoMap(const boost::json::object& m,
   r.Removed = boolMember(m, "removed").value_or(false);
   if (boolMember(m, "is_removed").value_or(false)) r.Removed = true;
   if (const auto* status = textMember(m, "status");
-      status != nullptr && lowerAscii(view(*status)) == "removed")
+      status != nullptr && LowerAscii(view(*status)) == "removed")
     r.Removed = true;
 
   const auto present = [&m](std::string_view key) {
@@ -190,10 +190,10 @@ void scanRepositoryObjects(const boost::json::value& v, const std::string& origi
 }
 
 bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs) {
-  const std::string fullName = lowerAscii(r.FullName);
+  const std::string fullName = LowerAscii(r.FullName);
   for (const Repair& repair : repairs) {
     if (repair.Domain != "marketplace" && repair.Domain != "hacs") continue;
-    const std::string issue = lowerAscii(repair.ID);
+    const std::string issue = LowerAscii(repair.ID);
     if (!fullName.empty() && issue.find(fullName) != std::string::npos) return true;
     if (!r.ID.empty() &&
         (issue.starts_with("removed_") || issue.starts_with("repository_removed_")) &&
@@ -212,7 +212,7 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
     const bool named = repositoryInRepairs(r, repairs);
     if (named) r.Removed = true;
     if (!r.Installed && !named) continue;
-    const std::string key = r.FullName.empty() ? "#" + r.ID : lowerAscii(r.FullName);
+    const std::string key = r.FullName.empty() ? "#" + r.ID : LowerAscii(r.FullName);
     const auto [it, added] = byKey.emplace(key, kept.size());
     if (added) {
       kept.push_back(std::move(r));

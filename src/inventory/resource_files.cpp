@@ -105,7 +105,7 @@ JSInspection readJSInspection(const std::string& path, const ConfigSource& sourc
 void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source) {
   Inspector in;
   for (Resource& r : s.Resources) {
-    if (!r.Exists || !lowerAscii(r.Path).ends_with(".js")) continue;
+    if (!r.Exists || !LowerAscii(r.Path).ends_with(".js")) continue;
     // Links on the way are followed like any path: www on another disk is common, and the path
     // was already checked piece by piece when the resource was accepted.
     JSInspection found = inspectScript(source, resourceFile(root, r), in);

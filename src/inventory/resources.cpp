@@ -58,7 +58,7 @@ std::string normalisedURL(const SafeResource& r) {
 
 // Adds the accepted references of one line; `line` excludes its line feed.
 void scanYAMLLine(std::string_view line, std::set<std::string>& found) {
-  const std::string_view trimmed = trimAscii(line);
+  const std::string_view trimmed = TrimAscii(line);
   if (trimmed.empty() || trimmed.front() == '#') return;
   try {
     boost::cregex_iterator it(line.data(), line.data() + line.size(), resourceRE());

@@ -10,7 +10,9 @@
 
 #include <boost/json/value.hpp>
 
+#include "base/ascii.h"
 #include "base/dir_walk.h"
+#include "base/path_join.h"
 #include "base/sha256.h"
 #include "base/time_stamp.h"
 #include "inventory/config_source.h"
@@ -34,38 +36,6 @@ constexpr std::size_t kMaxScriptsPerCard = 500;
 
 constexpr std::string_view kNotAvailable = "No disponible: .storage/";
 
-std::string join(const std::string& dir, std::string_view name) {
-  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
-  std::string p = dir;
-  if (!p.empty() && p.back() != sep && p.back() != '/') p += sep;
-  p.append(name);
-  return p;
-}
-
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimAscii(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool endsWithIgnoringCase(std::string_view s, std::string_view lowerSuffix) {
-  if (s.size() < lowerSuffix.size()) return false;
-  const std::string_view tail = s.substr(s.size() - lowerSuffix.size());
-  return std::equal(tail.begin(), tail.end(), lowerSuffix.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
 const boost::json::value* member(const boost::json::object& o, std::string_view key) {
   return o.if_contains(key);
 }
@@ -78,7 +48,7 @@ std::string strOf(const boost::json::object& o, std::string_view key) {
 // Reads one storage file for the running scan, recording its presence and any read error.
 std::optional<boost::json::value> readStorageFile(const ConfigSource& src, const std::string& root,
                                                   const std::string& name, Snapshot& s) {
-  const std::string path = join(join(root, ".storage"), name);
+  const std::string path = JoinPath(JoinPath(root, ".storage"), name);
   const bool present = SourceFileExists(src, path);
   s.StorageFiles[name] = present;
   if (!present) return std::nullopt;
@@ -92,31 +62,32 @@ std::optional<boost::json::value> readStorageFile(const ConfigSource& src, const
 
 void readVersion(const ConfigSource& src, const std::string& root, Snapshot& s) {
   const Result<std::string> r =
-      ReadSourceBounded(src, join(root, ".HA_VERSION"), kMaxVersionFileBytes);
+      ReadSourceBounded(src, JoinPath(root, ".HA_VERSION"), kMaxVersionFileBytes);
   if (Failed(r.Err)) return;
-  s.CoreVersion = clip(std::string(trimAscii(r.Value)), kMaxVersionBytes);
+  s.CoreVersion = clip(std::string(TrimAscii(r.Value)), kMaxVersionBytes);
 }
 
 void readInstanceHash(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const Result<boost::json::value> r = readObj(join(join(root, ".storage"), "core.uuid"), src);
+  const Result<boost::json::value> r =
+      readObj(JoinPath(JoinPath(root, ".storage"), "core.uuid"), src);
   if (Failed(r.Err)) return;
   const std::string uuid = strOf(dataMap(r.Value), "uuid");
   if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
 }
 
 void scanComponents(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::string base = join(root, "custom_components");
+  const std::string base = JoinPath(root, "custom_components");
   const std::optional<std::vector<DirEntry>> list = src.List(base);
   if (!list) return;
   for (const DirEntry& e : *list) {
     if (e.Kind != EntryKind::Directory || e.Name.starts_with('.') || e.Name == "__pycache__")
       continue;
-    const std::string dir = join(base, e.Name);
+    const std::string dir = JoinPath(base, e.Name);
     Component c;
-    c.Manifest = SourceFileExists(src, join(dir, "manifest.json"));
-    c.Init = SourceFileExists(src, join(dir, "__init__.py"));
+    c.Manifest = SourceFileExists(src, JoinPath(dir, "manifest.json"));
+    c.Init = SourceFileExists(src, JoinPath(dir, "__init__.py"));
     if (c.Manifest) {
-      const Result<boost::json::value> m = readObj(join(dir, "manifest.json"), src);
+      const Result<boost::json::value> m = readObj(JoinPath(dir, "manifest.json"), src);
       if (Failed(m.Err)) {
         c.Error = "manifest.json no legible";
       } else if (!m.Value.is_object()) {
@@ -131,17 +102,17 @@ void scanComponents(const ConfigSource& src, const std::string& root, Snapshot& 
 }
 
 void scanPlugins(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::string base = join(join(root, "www"), "community");
+  const std::string base = JoinPath(JoinPath(root, "www"), "community");
   const std::optional<std::vector<DirEntry>> list = src.List(base);
   if (!list) return;
   for (const DirEntry& e : *list) {
     if (e.Kind != EntryKind::Directory || e.Name.starts_with('.')) continue;
     std::vector<std::string> scripts;
     // The walk runs to its end so that the files kept are the first met in walk order.
-    src.Walk(join(base, e.Name),
+    src.Walk(JoinPath(base, e.Name),
              [&](const WalkEntry& w) {
                if (w.Kind != EntryKind::Directory && scripts.size() < kMaxScriptsPerCard &&
-                   endsWithIgnoringCase(w.Name, ".js"))
+                   EndsWithFoldAscii(w.Name, ".js"))
                  scripts.push_back(w.Rel);
                return WalkStep::Continue;
              },
@@ -152,10 +123,10 @@ void scanPlugins(const ConfigSource& src, const std::string& root, Snapshot& s) 
 }
 
 void scanThemes(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  src.Walk(join(root, "themes"),
+  src.Walk(JoinPath(root, "themes"),
            [&](const WalkEntry& w) {
              if (w.Kind != EntryKind::Directory &&
-                 (endsWith(w.Name, ".yaml") || endsWith(w.Name, ".yml")))
+                 (w.Name.ends_with(".yaml") || w.Name.ends_with(".yml")))
                s.Themes.push_back(w.Rel);
              return WalkStep::Continue;
            },
@@ -164,10 +135,10 @@ void scanThemes(const ConfigSource& src, const std::string& root, Snapshot& s) {
 }
 
 void scanTemplates(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::optional<std::vector<DirEntry>> list = src.List(join(root, "custom_templates"));
+  const std::optional<std::vector<DirEntry>> list = src.List(JoinPath(root, "custom_templates"));
   if (!list) return;
   for (const DirEntry& e : *list)
-    if (e.Kind != EntryKind::Directory && endsWith(e.Name, ".jinja")) s.Templates.push_back(e.Name);
+    if (e.Kind != EntryKind::Directory && e.Name.ends_with(".jinja")) s.Templates.push_back(e.Name);
   std::sort(s.Templates.begin(), s.Templates.end());
 }
 
@@ -220,10 +191,10 @@ void readRepairs(const ConfigSource& src, const std::string& root, Snapshot& s) 
 }
 
 void recordStorePresence(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::string storage = join(root, ".storage");
+  const std::string storage = JoinPath(root, ".storage");
   for (const char* name :
        {"hacs.repositories", "hacs.data", "marketplace.repositories", "marketplace.data"})
-    s.StorageFiles[name] = SourceFileExists(src, join(storage, name));
+    s.StorageFiles[name] = SourceFileExists(src, JoinPath(storage, name));
 }
 
 void countLegacyScripts(const ConfigSource& src, const std::string& root, Snapshot& s) {
@@ -232,9 +203,9 @@ void countLegacyScripts(const ConfigSource& src, const std::string& root, Snapsh
     std::string Path;
   };
   const Folder folders[] = {
-      {"appdaemon/apps", join(join(root, "appdaemon"), "apps")},
-      {"apps", join(root, "apps")},
-      {"python_scripts", join(root, "python_scripts")},
+      {"appdaemon/apps", JoinPath(JoinPath(root, "appdaemon"), "apps")},
+      {"apps", JoinPath(root, "apps")},
+      {"python_scripts", JoinPath(root, "python_scripts")},
   };
   for (const Folder& f : folders)
     if (SourceDirExists(src, f.Path)) s.Legacy[f.Key] = countPython(f.Path, src);
@@ -254,7 +225,7 @@ std::int64_t countPython(const std::string& dir, const ConfigSource& src) {
   std::int64_t n = 0;
   src.Walk(dir,
            [&](const WalkEntry& w) {
-             if (w.Kind != EntryKind::Directory && endsWithIgnoringCase(w.Name, ".py")) ++n;
+             if (w.Kind != EntryKind::Directory && EndsWithFoldAscii(w.Name, ".py")) ++n;
              return WalkStep::Continue;
            },
            {}, {});
@@ -276,14 +247,14 @@ Result<Snapshot> Scan(const ConfigSource& src, const std::string& rootText,
   report(progress, "leyendo la versión");
   readVersion(src, root, s);
 
-  s.StorageVisible = SourceDirExists(src, join(root, ".storage"));
+  s.StorageVisible = SourceDirExists(src, JoinPath(root, ".storage"));
   if (s.StorageVisible) {
-    const std::string storage = join(root, ".storage");
+    const std::string storage = JoinPath(root, ".storage");
     for (const char* name : {"core.config_entries", "core.entity_registry", "lovelace_resources"})
-      if (!SourceFileExists(src, join(storage, name)))
+      if (!SourceFileExists(src, JoinPath(storage, name)))
         s.ReadErrors.push_back(std::string(kNotAvailable) + name);
   }
-  if (!s.StorageVisible && !SourceFileExists(src, join(root, "configuration.yaml")))
+  if (!s.StorageVisible && !SourceFileExists(src, JoinPath(root, "configuration.yaml")))
     return {
         {},
         MakeError(ErrKind::Refused,

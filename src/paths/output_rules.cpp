@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
 #include "paths/output_rules_internal.h"
 #include "paths/windows_path.h"
 
@@ -48,12 +49,12 @@ bool localUNC(const std::string& p, const PathPlatform& platform) {
   const std::string_view rest = std::string_view(p).substr(2);
   const std::size_t cut = rest.find('\\');
   if (cut == std::string_view::npos) return true; // no share part
-  const std::string server = winpath::lowerAscii(rest.substr(0, cut));
+  const std::string server = LowerAscii(rest.substr(0, cut));
 
   const Result<std::string> host = platform.HostName();
   if (Failed(host.Err)) return true;
   if (server == "localhost" || server == "127.0.0.1" || server == "::1" ||
-      winpath::equalFoldAscii(server, host.Value))
+      EqualFoldAscii(server, host.Value))
     return true;
   // Any other name might be this computer under an alias; only an address can prove otherwise.
   const std::optional<IpAddress> ip = parseIp(server);

@@ -4,18 +4,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace corvanto {
 
 namespace winpath {
 namespace {
-
-bool isAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lowerChar(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The elements of a path without its volume, and whether it starts at a root. Empty and "."
 // elements are dropped and ".." is resolved as far as the text allows.
@@ -52,7 +46,7 @@ Elements cleanElements(std::string_view rest) {
 // A relative path whose first element reads as a drive ("C:", "C:x") would name a volume once
 // joined: such a path starts with ".\" so that it stays relative and cleans to itself.
 bool looksLikeDrive(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' && isAsciiLetter(name[0]);
+  return name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0]);
 }
 
 std::string joined(const std::vector<std::string_view>& names, std::size_t from = 0) {
@@ -81,22 +75,8 @@ bool isSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = lowerChar(c);
-  return out;
-}
-
-bool equalFoldAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (lowerChar(a[k]) != lowerChar(b[k])) return false;
-  return true;
-}
-
 std::string_view volumeName(std::string_view p) {
-  if (p.size() >= 2 && p[1] == ':' && isAsciiLetter(p[0])) return p.substr(0, 2);
+  if (p.size() >= 2 && p[1] == ':' && IsAsciiLetter(p[0])) return p.substr(0, 2);
   if (p.size() < 3 || !isSeparator(p[0]) || !isSeparator(p[1]) || isSeparator(p[2])) return {};
   std::size_t i = 2;
   while (i < p.size() && !isSeparator(p[i]))
@@ -145,7 +125,7 @@ Result<std::string> rel(std::string_view base, std::string_view target) {
   const std::string t = clean(target);
   const std::string_view bv = volumeName(b);
   const std::string_view tv = volumeName(t);
-  if (!equalFoldAscii(bv, tv))
+  if (!EqualFoldAscii(bv, tv))
     return {{}, MakeError(ErrKind::Other, "las rutas están en volúmenes distintos")};
   const Elements be = cleanElements(std::string_view(b).substr(bv.size()));
   const Elements te = cleanElements(std::string_view(t).substr(tv.size()));
@@ -154,7 +134,7 @@ Result<std::string> rel(std::string_view base, std::string_view target) {
             MakeError(ErrKind::Other, "no se puede relacionar una ruta absoluta con una relativa")};
   std::size_t common = 0;
   while (common < be.Names.size() && common < te.Names.size() &&
-         equalFoldAscii(be.Names[common], te.Names[common]))
+         EqualFoldAscii(be.Names[common], te.Names[common]))
     ++common;
   std::string out;
   for (std::size_t k = common; k < be.Names.size(); ++k) {
@@ -174,7 +154,7 @@ Result<std::string> rel(std::string_view base, std::string_view target) {
 std::string fromFinalPathForm(std::string_view p) {
   if (p.substr(0, 4) != "\\\\?\\") return std::string(p);
   const std::string_view rest = p.substr(4);
-  if (rest.size() >= 4 && equalFoldAscii(rest.substr(0, 4), "UNC\\"))
+  if (rest.size() >= 4 && EqualFoldAscii(rest.substr(0, 4), "UNC\\"))
     return "\\\\" + std::string(rest.substr(4));
   return std::string(rest);
 }

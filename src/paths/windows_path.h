@@ -14,10 +14,6 @@ namespace winpath {
 // '\' or '/'.
 bool isSeparator(char c);
 
-// ASCII letter case only, as everywhere in the product.
-std::string lowerAscii(std::string_view s);
-bool equalFoldAscii(std::string_view a, std::string_view b);
-
 // The leading volume: "C:" for a drive-letter path, "\\server\share" for a UNC path (as spelled,
 // separators kept; "\\server" when the share is missing), "" otherwise.
 std::string_view volumeName(std::string_view p);

@@ -69,9 +69,18 @@ int scaleUnits(int units, double uiScale) {
   return static_cast<int>(units * uiScale);
 }
 
-WindowPlacement computeWindowPlacement(int screenWidth, int screenHeight) {
+double scaleForDpi(double uiScale, int dpi) {
+  if (dpi <= 0) return uiScale;
+  return uiScale * dpi / kBaseDpi;
+}
+
+WindowPlacement computeWindowPlacement(int screenWidth, int screenHeight, int dpi) {
+  // The screen-size limits hold in 96-dpi units, so a scaled screen gets the same layout as an
+  // unscaled one of its logical size, drawn at its density.
+  const int logical = dpi > 0 ? dpi : kBaseDpi;
   WindowPlacement p;
-  p.Scale = computeUiScale(screenWidth, screenHeight);
+  p.UiScale = computeUiScale(screenWidth * kBaseDpi / logical, screenHeight * kBaseDpi / logical);
+  p.Scale = scaleForDpi(p.UiScale, logical);
   p.Width = scaleUnits(kWindowUnitsWide, p.Scale);
   p.Height = scaleUnits(kWindowUnitsHigh, p.Scale);
   p.X = screenWidth > p.Width ? (screenWidth - p.Width) / 2 : 0;

@@ -18,16 +18,26 @@ double computeUiScale(int screenWidth, int screenHeight);
 // A layout coordinate in pixels: multiplied by the scale and truncated towards zero.
 int scaleUnits(int units, double uiScale);
 
-// Where the main window goes: scaled to `Scale` and centred (at 0 on an axis the window does
-// not fit).
+// The pixel density the layout is defined at; a screen scaled to 150 % has 144 dots per inch.
+inline constexpr int kBaseDpi = 96;
+
+// The factor from layout units to pixels on a screen of `dpi` dots per inch: `uiScale` at the
+// system's scaling. At 96 it is `uiScale` itself; a density that is not positive counts as 96.
+double scaleForDpi(double uiScale, int dpi);
+
+// Where the main window goes on a screen of `screenWidth` × `screenHeight` pixels at `dpi`:
+// `UiScale` is chosen as at 96 dpi for the screen's size in 96-dpi units, `Scale` is that at the
+// screen's density, and the window is `Scale` times the layout, centred (at 0 on an axis the
+// window does not fit).
 struct WindowPlacement {
+  double UiScale = 1.0;
   double Scale = 1.0;
   int X = 0;
   int Y = 0;
   int Width = 0;
   int Height = 0;
 };
-WindowPlacement computeWindowPlacement(int screenWidth, int screenHeight);
+WindowPlacement computeWindowPlacement(int screenWidth, int screenHeight, int dpi = kBaseDpi);
 
 // On which screens a control is shown: all three, the opening question, or the capture and
 // audit screens.

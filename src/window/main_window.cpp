@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "flows/flows.h"
 #include "flows/screen_texts.h"
+#include "window/dpi.h"
 #include "window/layout.h"
 #include "window/primitives.h"
 #include "window/window_state.h"
@@ -37,15 +38,22 @@ constexpr int kActionButtons[] = {kCmdGo, kCmdChangeAnswer, kCmdBrowse, kCmdImpo
 
 namespace t = screen_texts;
 
+// The window's font at `scale`; null when it cannot be made.
+HFONT createFont(double scale) {
+  return CreateFontW(-scaleUnits(16, scale), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+}
+
 // Creates one child control of the main window at scaled coordinates, with the window's font.
 // A control that cannot be created is a null handle, and later calls on it do nothing.
 HWND createChild(const WindowState& s, const ControlSpec& c) {
   const std::wstring cls = WideFromUtf8(c.ClassName);
   const std::wstring text = WideFromUtf8(c.Text);
+  const double scale = scaleForDpi(s.uiScale, s.dpi);
   const HWND h = CreateWindowExW(
-      c.ExStyle, cls.c_str(), text.c_str(), c.Style | WS_CHILD | WS_VISIBLE,
-      scaleUnits(c.X, s.uiScale), scaleUnits(c.Y, s.uiScale), scaleUnits(c.Width, s.uiScale),
-      scaleUnits(c.Height, s.uiScale), s.mainWnd,
+      c.ExStyle, cls.c_str(), text.c_str(), c.Style | WS_CHILD | WS_VISIBLE, scaleUnits(c.X, scale),
+      scaleUnits(c.Y, scale), scaleUnits(c.Width, scale), scaleUnits(c.Height, scale), s.mainWnd,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), s.instance, /*param=*/nullptr);
   if (h != nullptr && s.font != nullptr)
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/TRUE);
@@ -108,10 +116,11 @@ void showFlow(WindowState& s, Screen next) {
 }
 
 void createProgressBar(WindowState& s) {
+  const double scale = scaleForDpi(s.uiScale, s.dpi);
   s.progressBar = CreateWindowExW(
-      /*exStyle=*/0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_MARQUEE,
-      scaleUnits(kProgressX, s.uiScale), scaleUnits(kProgressY, s.uiScale),
-      scaleUnits(kProgressWidth, s.uiScale), scaleUnits(kProgressHeight, s.uiScale), s.mainWnd,
+      /*exStyle=*/0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_MARQUEE, scaleUnits(kProgressX, scale),
+      scaleUnits(kProgressY, scale), scaleUnits(kProgressWidth, scale),
+      scaleUnits(kProgressHeight, scale), s.mainWnd,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdProgressBar)), s.instance, nullptr);
 }
 
@@ -243,6 +252,33 @@ void onCommand(WindowState& s, int id) {
   }
 }
 
+// The window went to a screen of another density, or the user changed the scaling: the same
+// layout at the new density, in the rectangle Windows suggests (the same size in 96-dpi units).
+void onDpiChanged(WindowState& s, int dpi, const RECT& suggested) {
+  s.dpi = dpi;
+  const double scale = scaleForDpi(s.uiScale, s.dpi);
+  if (const HFONT font = createFont(scale); font != nullptr) {
+    if (s.fontOwned) DeleteObject(s.font);
+    s.font = font;
+    s.fontOwned = true;
+  }
+  SetWindowPos(s.mainWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (std::size_t i = 0; i < s.controls.size() && i < kControls.size(); ++i) {
+    const ControlSpec& c = kControls[i];
+    const HWND h = s.controls[i];
+    if (h == nullptr) continue;
+    MoveWindow(h, scaleUnits(c.X, scale), scaleUnits(c.Y, scale), scaleUnits(c.Width, scale),
+               scaleUnits(c.Height, scale), /*repaint=*/FALSE);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
+  }
+  if (s.progressBar != nullptr)
+    MoveWindow(s.progressBar, scaleUnits(kProgressX, scale), scaleUnits(kProgressY, scale),
+               scaleUnits(kProgressWidth, scale), scaleUnits(kProgressHeight, scale),
+               /*repaint=*/FALSE);
+  InvalidateRect(s.mainWnd, nullptr, /*erase=*/TRUE);
+}
+
 LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // The state travels in the creation parameters and is kept with the window from its first
   // message on; messages before that have no state and get the default handling.
@@ -273,6 +309,10 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_COMMAND:
     if (s != nullptr) onCommand(*s, static_cast<short>(LOWORD(wParam)));
     return 0;
+  case kDpiChangedMessage:
+    if (s != nullptr && LOWORD(wParam) > 0 && lParam != 0)
+      onDpiChanged(*s, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    return 0;
   default:
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
@@ -282,7 +322,11 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // when the window has been destroyed or could not be made.
 void runWindow(WindowState& s, const WindowHooks& hooks) {
   s.instance = GetModuleHandleW(nullptr);
-  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+  // Loads version 6 of the common controls, which the manifest names, so buttons, edit boxes and
+  // progress bars are drawn in the system's visual style.
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&controls);
 
   WNDCLASSEXW wc{};
@@ -298,18 +342,18 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
     return;
   }
 
+  // The window opens on the primary screen, at its density (96 unless the user scaled it).
+  s.dpi = SystemDpi();
   const WindowPlacement place =
-      computeWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  s.uiScale = place.Scale;
+      computeWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), s.dpi);
+  s.uiScale = place.UiScale;
   const std::wstring title = WideFromUtf8(t::kWindowTitle);
   if (CreateWindowExW(/*exStyle=*/0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, place.X,
                       place.Y, place.Width, place.Height, /*parent=*/nullptr, /*menu=*/nullptr,
                       s.instance, &s) == nullptr)
     return;
 
-  s.font = CreateFontW(-scaleUnits(16, s.uiScale), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+  s.font = createFont(place.Scale);
   s.fontOwned = s.font != nullptr;
   if (!s.fontOwned) s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 

@@ -32,7 +32,10 @@ struct WindowState {
   HWND progressBar = nullptr; // shown while a long step runs
   HFONT font = nullptr;
   bool fontOwned = false;
+  // The layout's scale chosen for the screen's size in 96-dpi units, and the density of the
+  // screen the window is on; coordinates in pixels are layout units × scaleForDpi(uiScale, dpi).
   double uiScale = 1.0;
+  int dpi = 96;
 
   // What the flows and the commands talk to the user through; the self-test replaces them.
   Ui ui;

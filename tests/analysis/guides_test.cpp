@@ -71,6 +71,35 @@ TEST(Guides, EveryMissingResourceGetsAGuide) {
   EXPECT_EQ(g[40].ID, "m41");
 }
 
+TEST(Guides, MissingResourceNamesTheFileWhereItsPrefixServesIt) {
+  struct Case {
+    const char* url;
+    const char* via;
+    const char* path;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"/local/tarjeta.js", "local", "tarjeta.js", "www/tarjeta.js"},
+      {"/local/community/x/x.js", "local/community", "x/x.js", "www/community/x/x.js"},
+      {"/hacsfiles/y/y.js", "hacsfiles", "y/y.js", "www/community/y/y.js"},
+  };
+  for (const Case& c : cases) {
+    Snapshot s;
+    Resource r = resource(c.url, c.path, false);
+    r.Via = c.via;
+    s.Resources.push_back(r);
+    const std::vector<ManualCheck> g = BuildManualChecks(s, nullptr);
+    ASSERT_FALSE(g.empty());
+    const ManualCheck& m = g.front();
+    EXPECT_EQ(m.Name, c.url);
+    EXPECT_EQ(m.Evidence, std::string("Existe una referencia a ") + c.url +
+                              " pero no se ha encontrado " + c.file);
+    EXPECT_EQ(m.Steps.at(1), std::string("Comprueba la lista de recursos configurados y la "
+                                         "existencia de ") +
+                                 c.file + ".");
+  }
+}
+
 // clang-format off
 TEST(Guides, TextsOfEachKind) {
   Snapshot before;

@@ -100,6 +100,16 @@ const std::vector<Case>& cases() {
          a.Entities = {{"update.new", {"f1", "hue", false}}}; },
        "ENTITY_RENAMED_MATCH",
        {{"info", "ENTITY_RENAMED_MATCH", "Posible cambio de identificador: update.old", "La huella de identidad coincide con update.new.", "Revisar automatizaciones que utilicen el identificador anterior."}}},
+      {"SharedFingerprintPrefersTheSameDomain", true, [](Snapshot& a, Snapshot& b) {
+         b.Entities = {{"update.old", {"f1", "hacs", false}}};
+         a.Entities = {{"switch.a_first", {"f1", "hue", false}}, {"update.renamed", {"f1", "hue", false}}}; },
+       "ENTITY_RENAMED_MATCH",
+       {{"info", "ENTITY_RENAMED_MATCH", "Posible cambio de identificador: update.old", "La huella de identidad coincide con update.renamed.", "Revisar automatizaciones que utilicen el identificador anterior."}}},
+      {"SharedFingerprintOfOtherDomainsTakesTheFirst", true, [](Snapshot& a, Snapshot& b) {
+         b.Entities = {{"update.old", {"f1", "hacs", false}}};
+         a.Entities = {{"switch.b", {"f1", "hue", false}}, {"light.a", {"f1", "hue", false}}}; },
+       "ENTITY_RENAMED_MATCH",
+       {{"info", "ENTITY_RENAMED_MATCH", "Posible cambio de identificador: update.old", "La huella de identidad coincide con light.a.", "Revisar automatizaciones que utilicen el identificador anterior."}}},
       {"UncertainMigrationInAscendingOrder", true, [](Snapshot& a, Snapshot& b) {
          b.Entities = {{"update.z", {"f9", "hacs", false}}, {"update.a", {"", "hacs", false}}, {"update.kept", {"", "hacs", false}},
                        {"update.other", {"", "HACS", false}}, {"update.hue", {"", "hue", false}}};

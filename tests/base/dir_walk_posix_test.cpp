@@ -70,14 +70,19 @@ TEST(WalkTreePosix, EntriesBeyondThePathLimitAreCutOffAndTold) {
   ConfigDir d;
   d.mkdirs("t");
   // Folders of 200-byte names, made one inside the other by descriptor: the deepest file's path
-  // is longer than the system accepts.
-  const std::string name(200, 'n');
+  // is longer than the system accepts. Each level's name differs, so no folder lists the same as
+  // its parent (which the walk would take for a loop).
+  const auto levelName = [](int level) {
+    return std::string(199, 'n') + static_cast<char>('a' + level);
+  };
+  const std::string name = levelName(0);
   int fd = ::open(d.path("t").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   int levels = 0;
   for (; levels < 25; ++levels) {
-    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0700), 0) << errno;
-    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string level = levelName(levels);
+    ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0) << errno;
+    const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
     ::close(fd);
     ASSERT_GE(next, 0);
     fd = next;

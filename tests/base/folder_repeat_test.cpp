@@ -37,10 +37,15 @@ Walked walk(const std::string& start, const WalkOptions& options = {}) {
 }
 
 // Gives every path the same last write time, as a share shows the same folder at every level.
-void sameTimes(ConfigDir& d, const std::vector<std::string>& rels) {
+// False where the platform's library cannot set a folder's time (mingw's, under Wine).
+bool sameTimes(ConfigDir& d, const std::vector<std::string>& rels) {
   const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  for (const std::string& rel : rels)
-    fs::last_write_time(fs::u8path(d.path(rel)), when);
+  std::error_code ec;
+  for (const std::string& rel : rels) {
+    fs::last_write_time(fs::u8path(d.path(rel)), when, ec);
+    if (ec) return false;
+  }
+  return true;
 }
 
 const std::vector<std::string> kAll{"t/configuration.yaml", "t/up/configuration.yaml", "t/up/up",
@@ -68,7 +73,7 @@ TEST(FolderRepeat, ListingPrintDependsOnNamesAndKinds) {
 TEST(FolderRepeat, FolderShowingItsAncestorAgainIsNotEnteredAndToldAsTrouble) {
   ConfigDir d;
   shownTwice(d);
-  sameTimes(d, kAll);
+  if (!sameTimes(d, kAll)) GTEST_SKIP() << "folder times cannot be set here";
   const Walked w = walk(d.path("t"));
   EXPECT_EQ(w.Rels, (std::vector<std::string>{"configuration.yaml", "up"})) << d.listing();
   ASSERT_EQ(w.Troubled.size(), 1u);
@@ -86,7 +91,7 @@ TEST(FolderRepeat, SameNamesWithAnyOtherStampAreWalkedInFull) {
     ConfigDir d;
     shownTwice(d);
     if (c.Resize) fs::resize_file(fs::u8path(d.path(c.Rel)), 99);
-    sameTimes(d, kAll);
+    if (!sameTimes(d, kAll)) GTEST_SKIP() << "folder times cannot be set here";
     if (!c.Resize)
       fs::last_write_time(fs::u8path(d.path(c.Rel)),
                           fs::file_time_type::clock::now() - std::chrono::hours(1));

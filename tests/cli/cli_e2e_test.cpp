@@ -115,6 +115,12 @@ TEST_F(CliTest, CaptureThenAuditWithTheCapturedFile) {
                               "\n\nIntegraciones: 1\nCarpetas de tarjetas: 1\nEntidades: 1\n"),
             std::string::npos)
       << describe(captured);
+  // The next step is the command to type, not the window's button.
+  EXPECT_NE(captured.Out.find("Después, audita con esta captura:\n  corvanto audit --config " +
+                              config.root() + " --before " + inventories[0] + "\n"),
+            std::string::npos)
+      << describe(captured);
+  EXPECT_EQ(captured.Out.find("responde SÍ"), std::string::npos) << describe(captured);
 
   config.put(".HA_VERSION", "2026.11.1\n");
   const std::string report = out.path("informe.html");
@@ -123,15 +129,35 @@ TEST_F(CliTest, CaptureThenAuditWithTheCapturedFile) {
   ASSERT_EQ(audited.ExitCode, 0) << describe(audited);
   EXPECT_NE(ReadAll(report).find("huellas coinciden"), std::string::npos);
   EXPECT_NE(audited.Out.find("Errores detectados por el auditor: "), std::string::npos);
-  // No display: the second box names the file instead of opening it.
-  EXPECT_NE(audited.Err.find("Informe guardado: Informe guardado en:\n" + report),
-            std::string::npos);
-  EXPECT_NE(audited.Err.find("Informe guardado: Abre este archivo con el navegador: " + report),
-            std::string::npos);
+  // One success block on stdout names the report once; nothing is opened without a terminal
+  // or --open, and no message repeats the path.
+  EXPECT_EQ(audited.Out.find(report), audited.Out.rfind(report)) << describe(audited);
+  EXPECT_NE(audited.Out.find(report), std::string::npos) << describe(audited);
+  EXPECT_EQ(audited.Err.find(report), std::string::npos) << describe(audited);
   boost::system::error_code ec;
   const boost::json::value json = boost::json::parse(ReadAll(out.path("informe.json")), ec);
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_TRUE(json.at("baseline_provided").as_bool());
+}
+
+TEST_F(CliTest, CaptureOfAFolderWithoutDashboardResourcesIsNotASuccess) {
+  installation(config, "2026.10.4", kUuid);
+  fs::remove(config.path(".storage/lovelace_resources"));
+  const ProgramRun r = run({"capture", "--config", config.root()});
+  EXPECT_EQ(r.ExitCode, 1) << describe(r);
+  EXPECT_NE(r.Err.find("Captura incompleta: "), std::string::npos) << describe(r);
+  EXPECT_NE(r.Err.find("No disponible: .storage/lovelace_resources"), std::string::npos)
+      << describe(r);
+  EXPECT_EQ(r.Out.find("GUARDADA"), std::string::npos) << describe(r);
+  EXPECT_TRUE(filesIn(appFolder(), "antes_").empty());
+
+  // The audit screen has nothing to offer afterwards.
+  config.put(".HA_VERSION", "2026.11.1\n");
+  const ProgramRun screen =
+      testing_support::RunOnTerminal(CORVANTO_BIN, "2\nq\n", env(), out.root());
+  EXPECT_NE(screen.Out.find("No se ha encontrado un inventario anterior en este PC."),
+            std::string::npos)
+      << screen.Out;
 }
 
 TEST_F(CliTest, AuditWithoutReportPathWritesTheSuggestedNameInTheCurrentFolder) {
@@ -157,6 +183,39 @@ TEST_F(CliTest, IdentityMismatchIsRefused) {
             std::string::npos)
       << describe(r);
   EXPECT_FALSE(fs::exists(out.path("r.html")));
+}
+
+TEST_F(CliTest, AnalyzeAppliesTheAuditIdentityRule) {
+  installation(config, "2026.10.4", kOtherUuid);
+  const std::string other = capture();
+  ConfigDir same;
+  installation(same, "2026.10.4", kUuid);
+  const ProgramRun scanned = run({"scan", "--config", same.root()});
+  ASSERT_EQ(scanned.ExitCode, 0) << describe(scanned);
+  out.put("antes_misma.json", scanned.Out);
+  installation(config, "2026.11.1", kUuid);
+  const ProgramRun current = run({"scan", "--config", config.root()});
+  ASSERT_EQ(current.ExitCode, 0) << describe(current);
+  out.put("despues.json", current.Out);
+
+  const ProgramRun refused =
+      run({"analyze", "--after", out.path("despues.json"), "--before", other});
+  EXPECT_EQ(refused.ExitCode, 1) << describe(refused);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_EQ(refused.Err.rfind("corvanto: Instalaciones distintas: La captura corresponde a otra "
+                              "instancia de Home Assistant.",
+                              0),
+            0u)
+      << describe(refused);
+
+  const ProgramRun compared = run(
+      {"analyze", "--after", out.path("despues.json"), "--before", out.path("antes_misma.json")});
+  EXPECT_EQ(compared.ExitCode, 0) << describe(compared);
+  EXPECT_NE(compared.Out.find("\"baseline_provided\": true"), std::string::npos)
+      << describe(compared);
+
+  const ProgramRun help = run({"analyze", "--help"});
+  EXPECT_NE(help.Out.find("instalaciones distintas"), std::string::npos) << describe(help);
 }
 
 TEST_F(CliTest, UnverifiableIdentityIsAnsweredByTheOptionsAndNoAnswerMeansNo) {
@@ -193,14 +252,24 @@ TEST_F(CliTest, RefusedReportPathsWriteNothing) {
   const ProgramRun taken =
       run({"audit", "--config", config.root(), "--report", out.path("taken.html")});
   EXPECT_EQ(taken.ExitCode, 1);
-  EXPECT_EQ(taken.Err, "Ubicación no permitida: el archivo ya existe; elige otro nombre\n");
+  EXPECT_EQ(taken.Err, "corvanto: Ubicación no permitida: " + out.path("taken.html") +
+                           ": el archivo ya existe; elige otro nombre\n");
+  // Refused before the scan: no status was ever printed.
+  EXPECT_EQ(taken.Out, "");
   EXPECT_EQ(ReadAll(out.path("taken.html")), "mine");
+  out.put("taken.json", "mine");
+  const ProgramRun takenJson = run({"audit", "--config", config.root(), "--report",
+                                    out.path("new.html"), "--json", out.path("taken.json")});
+  EXPECT_EQ(takenJson.ExitCode, 1);
+  EXPECT_EQ(takenJson.Out, "") << describe(takenJson);
+  EXPECT_FALSE(fs::exists(out.path("new.html")));
 
   const std::string listing = detailedListing(config.root());
   const ProgramRun inside =
       run({"audit", "--config", config.root(), "--report", config.path("informe.html")});
   EXPECT_EQ(inside.ExitCode, 1);
-  EXPECT_EQ(inside.Err.rfind("Ubicación no permitida: ", 0), 0u) << describe(inside);
+  EXPECT_EQ(inside.Err.rfind("corvanto: Ubicación no permitida: ", 0), 0u) << describe(inside);
+  EXPECT_EQ(inside.Out, "") << describe(inside);
   EXPECT_EQ(detailedListing(config.root()), listing);
 }
 
@@ -220,11 +289,11 @@ TEST_F(CliTest, FailOnMakesTheVerdictDecideTheExitCode) {
 
   const ProgramRun onWarning = run(
       {"audit", "--config", config.root(), "--report", out.path("b.html"), "--fail-on", "warning"});
-  EXPECT_EQ(onWarning.ExitCode, 1) << describe(onWarning);
+  EXPECT_EQ(onWarning.ExitCode, 3) << describe(onWarning);
   EXPECT_TRUE(fs::exists(out.path("b.html")));
   const ProgramRun onError = run(
       {"audit", "--config", config.root(), "--report", out.path("c.html"), "--fail-on", "error"});
-  EXPECT_EQ(onError.ExitCode, errors > 0 ? 1 : 0) << describe(onError);
+  EXPECT_EQ(onError.ExitCode, errors > 0 ? 3 : 0) << describe(onError);
 }
 
 TEST_F(CliTest, WrongUsageExitsWithTwo) {
@@ -245,12 +314,119 @@ TEST_F(CliTest, WrongUsageExitsWithTwo) {
 TEST_F(CliTest, VersionAndHelpDescribeTheCommands) {
   const ProgramRun version = run({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_NE(version.Out.find("3.4.2-dev-private"), std::string::npos) << describe(version);
+  EXPECT_EQ(version.Out, "corvanto 3.4.2-dev-private\n") << describe(version);
   for (const char* command : {"capture", "audit"}) {
     const ProgramRun help = run({command, "--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("--config"), std::string::npos) << describe(help);
   }
+}
+
+TEST_F(CliTest, UsageErrorsNameTheMistakeInSpanishAndSuggestTheClosestName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"captur"}, "corvanto: orden desconocida 'captur'; ¿quisiste decir 'capture'?\n"},
+      {{"capture", "--conf", "x"},
+       "corvanto: opción desconocida '--conf'; ¿quisiste decir '--config'?\n"},
+      {{"capture"}, "corvanto: falta la opción obligatoria --config\n"},
+      {{"--config", "x"}, "corvanto: opción desconocida '--config'\n"},
+      {{"help", "audti"}, "corvanto: orden desconocida 'audti'; ¿quisiste decir 'audit'?\n"},
+      {{"audit", "--config", "x", "--yes", "--no"},
+       "corvanto: --yes y --no no se pueden usar juntas\n"},
+      {{"audit", "--config", "x", "--fail-on", "info"},
+       "corvanto: --fail-on: 'info' no es un nivel válido; usa error o warning\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run(c.args);
+    EXPECT_EQ(r.ExitCode, 2) << describe(r);
+    EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << describe(r);
+    EXPECT_EQ(r.Out, "");
+  }
+  // CLI11's own words are Spanish too.
+  const ProgramRun help = run({"help", "audit"});
+  EXPECT_EQ(help.ExitCode, 0) << describe(help);
+  for (const char* english : {"Usage", "Options", "REQUIRED", "TEXT", "Subcommands"}) {
+    EXPECT_EQ(help.Out.find(english), std::string::npos) << english << "\n" << help.Out;
+  }
+  EXPECT_NE(help.Out.find("Uso: corvanto audit [OPCIONES]"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("Códigos de salida: 0 hecho; 1 fallo"), std::string::npos) << help.Out;
+  const ProgramRun top = run({"--help"});
+  EXPECT_NE(top.Out.find("Órdenes:"), std::string::npos) << top.Out;
+  EXPECT_NE(top.Out.find("~/.local/share/QuillmereHub/Corvanto"), std::string::npos) << top.Out;
+}
+
+TEST_F(CliTest, AuditNamesTheLocalInventoryAndUsesItWithBeforeLatest) {
+  installation(config, "2026.10.4", kUuid);
+  const ProgramRun none = run({"audit", "--config", config.root(), "--before", "latest"});
+  EXPECT_EQ(none.ExitCode, 1) << describe(none);
+  EXPECT_NE(none.Err.find("no hay ningún inventario ANTES en " + appFolder()), std::string::npos)
+      << describe(none);
+
+  const std::string before = capture();
+  config.put(".HA_VERSION", "2026.11.1\n");
+  const ProgramRun plain =
+      run({"audit", "--config", config.root(), "--report", out.path("a.html")});
+  EXPECT_EQ(plain.ExitCode, 0) << describe(plain);
+  EXPECT_NE(plain.Err.find("hay un inventario local, " + before +
+                           "; esta auditoría no lo usa. "
+                           "Para compararlo: corvanto audit --config " +
+                           config.root() + " --before latest"),
+            std::string::npos)
+      << describe(plain);
+
+  const ProgramRun latest = run(
+      {"audit", "--config", config.root(), "--before", "latest", "--report", out.path("b.html")});
+  EXPECT_EQ(latest.ExitCode, 0) << describe(latest);
+  EXPECT_NE(ReadAll(out.path("b.html")).find("huellas coinciden"), std::string::npos);
+}
+
+TEST_F(CliTest, ReportFolderGetsTheSuggestedNameAndJsonDashGoesToStdout) {
+  installation(config, "2026.11.1", kUuid);
+  const ProgramRun r =
+      run({"audit", "--config", config.root(), "--report", local.root(), "--json", "-"});
+  ASSERT_EQ(r.ExitCode, 0) << describe(r);
+  const auto reports = filesIn(local.root(), "informe_marketplace_");
+  ASSERT_EQ(reports.size(), 1u) << describe(r);
+  // Stdout holds the JSON alone; the success block moved to stderr.
+  boost::system::error_code ec;
+  const boost::json::value json = boost::json::parse(r.Out, ec);
+  ASSERT_FALSE(ec) << describe(r);
+  EXPECT_TRUE(json.is_object());
+  EXPECT_NE(r.Err.find(reports[0]), std::string::npos) << describe(r);
+}
+
+TEST_F(CliTest, AFailedWriteToStdoutIsAnError) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string command =
+      std::string("'") + CORVANTO_BIN + "' scan --config '" + config.root() + "' >/dev/full";
+  const ProgramRun scan =
+      testing_support::RunProgram("/bin/sh", {"-c", command}, env(), out.root());
+  EXPECT_EQ(scan.ExitCode, 1) << describe(scan);
+  EXPECT_NE(scan.Err.find("corvanto: no se puede escribir la salida estándar"), std::string::npos)
+      << describe(scan);
+  const ProgramRun version = testing_support::RunProgram(
+      "/bin/sh", {"-c", std::string("'") + CORVANTO_BIN + "' --version >/dev/full"}, env(),
+      out.root());
+  EXPECT_EQ(version.ExitCode, 1) << describe(version);
+}
+
+TEST_F(CliTest, CaptureCreatesAMissingPerUserDataFolderOwnerOnly) {
+  installation(config, "2026.10.4", kUuid);
+  ConfigDir home;
+  const std::vector<std::string> fresh = testing_support::TestEnvironment(
+      {{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.root()}});
+  const ProgramRun r = testing_support::RunProgram(
+      CORVANTO_BIN, {"capture", "--config", config.root()}, fresh, out.root());
+  ASSERT_EQ(r.ExitCode, 0) << describe(r);
+  for (const char* level : {".local", ".local/share", ".local/share/QuillmereHub",
+                            ".local/share/QuillmereHub/Corvanto"}) {
+    const fs::perms p = fs::status(home.path(level)).permissions();
+    EXPECT_EQ(p & fs::perms::all, fs::perms::owner_all) << level;
+  }
+  EXPECT_EQ(filesIn(home.path(".local/share/QuillmereHub/Corvanto"), "antes_").size(), 1u);
 }
 
 TEST_F(CliTest, NothingIsEverWrittenInsideTheConfigurationFolder) {
@@ -300,6 +476,21 @@ TEST_F(CliTest, TerminalScreensCaptureAndRefuseASecondExportInTheSameSecond) {
         "Copia guardada: ", "Ubicación no válida: el archivo ya existe; elige otro nombre"}) {
     EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
   }
+}
+
+TEST_F(CliTest, TerminalCtrlDAtASubPromptCancelsThatPromptOnlyAndInvalidChoicesAreAnswered) {
+  installation(config, "2026.10.4", kUuid);
+  // NO; an invalid choice; the folder prompt ended with Ctrl+D; then the folder for real, the
+  // capture, and leave.
+  const std::string typed = "1\nx\n1\n\x04"
+                            "1\n" +
+                            config.root() + "\n3\nq\n";
+  const ProgramRun r = testing_support::RunOnTerminal(CORVANTO_BIN, typed, env(), out.root());
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Opción no válida: 'x'. Elige una opción del menú."), std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("CAPTURA ANTERIOR GUARDADA"), std::string::npos) << r.Out;
+  EXPECT_EQ(filesIn(appFolder(), "antes_").size(), 1u) << r.Out;
 }
 
 TEST_F(CliTest, TerminalAuditScreenOffersTheNewestInventoryButDoesNotUseIt) {

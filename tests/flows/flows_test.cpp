@@ -184,20 +184,21 @@ TEST_F(FlowsTest, SaveDirCreatesBothLevelsOnceAndChecksThemOnEveryCall) {
   // The probe of an existing level is judged again: something at the probe name refuses.
   local.put("QuillmereHub/Corvanto/.auditor-check-not-created", "");
   EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message,
-            "el archivo ya existe; elige otro nombre");
+            local.path("QuillmereHub/Corvanto") + ": el archivo ya existe; elige otro nombre");
 }
 
 TEST_F(FlowsTest, SaveDirRefusesAFileInPlaceOfALevelAndAnApplicationFolderInsideConfig) {
   config.minimalConfig();
   local.put("QuillmereHub", "not a folder");
   EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message,
-            "el archivo ya existe; elige otro nombre");
+            local.path("QuillmereHub") + ": el archivo ya existe; elige otro nombre");
 
   fake.localAppData = config.path("local");
   config.mkdirs("local");
   const Error expected = CheckOutputOutsideConfig(config.path("local/QuillmereHub"), config.root());
   ASSERT_TRUE(Failed(expected));
-  EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message, expected.Message);
+  EXPECT_EQ(saveDir(fake.ui(), config.root()).Err.Message,
+            config.path("local/QuillmereHub") + ": " + expected.Message);
   EXPECT_FALSE(exists(config.path("local/QuillmereHub")));
 
   fake.localAppData = "";
@@ -281,9 +282,10 @@ TEST_F(FlowsTest, CaptureRefusalsOfTheApplicationFolderAreTitledNoSePudoGuardar)
   local.put("QuillmereHub", "a file where the folder should be");
   fake.calls.clear();
   EXPECT_FALSE(captureBefore(fake.ui(), state));
-  EXPECT_EQ(fake.calls,
-            (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
-                   errorBox("No se pudo guardar", "el archivo ya existe; elige otro nombre")}));
+  EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
+                               errorBox("No se pudo guardar",
+                                        local.path("QuillmereHub") +
+                                            ": el archivo ya existe; elige otro nombre")}));
   EXPECT_EQ(state.lastSavedSnapshot, "");
 }
 
@@ -312,10 +314,58 @@ TEST_F(FlowsTest, CaptureSavesTheInventoryAndShowsItsSummary) {
 
 TEST_F(FlowsTest, CaptureOfAnUnknownVersionIsSavedWithZeroCounts) {
   config.minimalConfig().put(".HA_VERSION", "dev");
+  for (const char* name : {"core.config_entries", "core.entity_registry", "lovelace_resources"}) {
+    config.put(std::string(".storage/") + name, R"({"data": {}})");
+  }
   EXPECT_TRUE(captureBefore(fake.ui(), state));
   EXPECT_NE(fake.status.find("\r\nIntegraciones: 0\r\nCarpetas de tarjetas: 0\r\nEntidades: 0\r\n"),
             std::string::npos)
       << fake.status;
+}
+
+TEST_F(FlowsTest, CaptureTheAuditWouldRefuseIsNeitherSavedNorReportedAsSaved) {
+  const std::string whatToDo =
+      "\nQué hacer: comprueba que tienes acceso de lectura a la carpeta compartida y a cada "
+      "archivo nombrado (que exista y no esté dañado), corrígelo y vuelve a capturar antes de "
+      "actualizar.\n\nSi no es posible, después de actualizar aún puedes auditar sin "
+      "comparación (sin inventario ANTES).";
+  const std::string intro = "La auditoría no podría usar este inventario para comparar, así que "
+                            "no se ha guardado.\n\nMotivos:\n";
+  struct Case {
+    const char* name;
+    std::function<void(ConfigDir&)> damage;
+    std::string reasons;
+  };
+  const std::vector<Case> cases = {
+      {"no dashboard resources file",
+       [](ConfigDir& dir) { fs::remove(dir.path(".storage/lovelace_resources")); },
+       "- No disponible: .storage/lovelace_resources\n"},
+      {"damaged registry",
+       [](ConfigDir& dir) { dir.put(".storage/core.entity_registry", "{\"data\": ["); },
+       "- .storage/core.entity_registry: "},
+      {"no storage folder", [](ConfigDir& dir) { fs::remove_all(dir.path(".storage")); },
+       "- no se puede ver la carpeta .storage dentro de la carpeta CONFIG\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigDir broken;
+    installation(broken, "2026.10.4", kUuid);
+    c.damage(broken);
+    FakeUi ui = fake;
+    ui.folder = broken.root();
+    FlowState fresh;
+    EXPECT_FALSE(captureBefore(ui.ui(), fresh));
+    ASSERT_EQ(ui.calls.size(), 4u) << ::testing::PrintToString(ui.calls);
+    EXPECT_EQ(ui.calls[2], "status Captura incompleta: no se ha guardado ningún inventario.");
+    const std::string box = ui.calls[3];
+    EXPECT_EQ(box.rfind("msgbox Captura incompleta | " + intro + c.reasons, 0), 0u) << box;
+    EXPECT_NE(box.find(whatToDo + " | 16"), std::string::npos) << box;
+    EXPECT_EQ(fresh.lastSavedSnapshot, "");
+    EXPECT_FALSE(fresh.exportButtonVisible);
+    // Nothing is left that the audit screen would offer: not even the application folder.
+    EXPECT_FALSE(exists(local.path("QuillmereHub")));
+    EXPECT_EQ(latestSnapshot(ui.ui()), "");
+  }
 }
 
 TEST_F(FlowsTest, SecondCaptureInTheSameSecondIsRefusedAndKeepsTheFirst) {
@@ -585,7 +635,8 @@ TEST_F(FlowsTest, ExportRefusalsNameTheirStep) {
   local.put("QuillmereHub/.auditor-check-not-created", "");
   EXPECT_FALSE(exportSnapshot(fake.ui(), state));
   EXPECT_EQ(fake.calls.back(),
-            errorBox("Ubicación no válida", "el archivo ya existe; elige otro nombre"));
+            errorBox("Ubicación no válida",
+                     local.path("QuillmereHub") + ": el archivo ya existe; elige otro nombre"));
   fs::remove(PathFromUtf8(local.path("QuillmereHub/.auditor-check-not-created")));
 
   fs::remove(PathFromUtf8(captured));
@@ -644,7 +695,7 @@ TEST_F(FlowsTest, LongStepsRunLaterTouchNoPrimitiveAndKeepTheCallsInOrder) {
   EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kCaptureScanStatus), "repaint"}));
   EXPECT_EQ(captureDone, 0);
   steps.drain(fake.calls);
-  EXPECT_EQ(steps.run, 2u); // the scan, the write
+  EXPECT_EQ(steps.run, 3u); // the scan, the check of the inventory text, the write
   EXPECT_EQ(captureDone, 1);
   EXPECT_TRUE(saved);
   EXPECT_FALSE(steps.uiTouchedInWork);
@@ -694,6 +745,33 @@ TEST_F(FlowsTest, LongStepsRunLaterTouchNoPrimitiveAndKeepTheCallsInOrder) {
   EXPECT_FALSE(exportSteps.uiTouchedInWork);
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_EQ(fake.calls[0].rfind("msgbox Copia guardada | ", 0), 0u) << fake.calls[0];
+}
+
+TEST_F(FlowsTest, IncompleteCaptureWithLaterStepsStopsAfterTheCheckAndCreatesNothing) {
+  installation(config, "2026.10.4", kUuid);
+  fs::remove(config.path(".storage/lovelace_resources"));
+  FakeUi inPlaceUi = fake;
+  FlowState inPlaceState;
+  EXPECT_FALSE(captureBefore(inPlaceUi.ui(), inPlaceState));
+
+  DeferredSteps steps;
+  Ui ui = fake.ui();
+  steps.install(ui);
+  int done = 0;
+  bool saved = true;
+  StartCapture(ui, state, [&](bool ok) {
+    ++done;
+    saved = ok;
+  });
+  steps.drain(fake.calls);
+  EXPECT_EQ(steps.run, 2u); // the scan and the check; no write is started
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(steps.uiTouchedInWork);
+  EXPECT_EQ(fake.calls, inPlaceUi.calls);
+  ASSERT_EQ(fake.calls.size(), 4u) << ::testing::PrintToString(fake.calls);
+  EXPECT_EQ(fake.calls[3].rfind("msgbox Captura incompleta | ", 0), 0u) << fake.calls[3];
+  EXPECT_FALSE(exists(local.path("QuillmereHub")));
 }
 
 } // namespace

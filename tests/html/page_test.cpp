@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "html/sample_report.h"
 
 namespace corvanto {
@@ -39,6 +40,32 @@ TEST(ReportPage, EveryInsertedValueIsEscaped) {
   EXPECT_EQ(CountOf(page, "<i x="), 0u);
   EXPECT_EQ(page.find('\0'), std::string::npos);
   EXPECT_EQ(CountOf(page, escaped), insertions);
+}
+
+TEST(ReportPage, ValuesThatTurnTextAroundAreIsolatedAndInvalidUtf8IsRepaired) {
+  Report r;
+  r.Baseline = true;
+  // A right-to-left override in a file name must not reverse the digest that follows it.
+  r.BaselineName = "antes_\xE2\x80\xAEnosj.json";
+  r.BaselineSHA256 = "0123abcd";
+  r.BaselineIdentity = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"; // Hebrew letters
+  r.Verdict = "carpeta \xFF\xFEmal";                       // invalid UTF-8
+  r.CoreVersion = "2026.11.1";
+  const std::string page = RenderToString(r);
+  EXPECT_NE(page.find("<bdi>antes_\xE2\x80\xAEnosj.json</bdi> · esquema "), std::string::npos);
+  EXPECT_NE(page.find("<bdi>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</bdi>"), std::string::npos);
+  // Plain values stay as they are.
+  EXPECT_EQ(page.find("<bdi>2026.11.1"), std::string::npos);
+  EXPECT_TRUE(IsValidUtf8(page));
+  EXPECT_NE(page.find("carpeta \xEF\xBF\xBD\xEF\xBF\xBDmal"), std::string::npos);
+}
+
+TEST(ReportPage, LongValuesWrapAndPanelsAvoidPrintSplits) {
+  const std::string page = RenderToString(Report{});
+  EXPECT_NE(page.find("overflow-wrap:anywhere"), std::string::npos);
+  EXPECT_NE(page.find(".tile,.panel,.item{background:#182b40;padding:16px 20px;border-radius:9px;"
+                      "break-inside:avoid"),
+            std::string::npos);
 }
 
 TEST(ReportPage, HasNoScriptsImagesOrExternalResources) {

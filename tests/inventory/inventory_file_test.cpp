@@ -194,6 +194,32 @@ TEST(LoadSnapshot, ReadErrorsRefuseAnOtherwiseCompleteFile) {
             "captura incompleta: contiene errores de lectura");
 }
 
+TEST(CheckSnapshotText, AgreesWithTheLoaderOnCompleteIncompleteAndOversizedText) {
+  ConfigDir dir;
+  Snapshot complete = scannedInventory();
+  EXPECT_FALSE(Failed(CheckSnapshotText(InventoryText(complete))));
+
+  Snapshot withReadError = complete;
+  withReadError.ReadErrors = {"No disponible: .storage/lovelace_resources"};
+  Snapshot withoutStorage = complete;
+  withoutStorage.StorageVisible = false;
+  for (const Snapshot* s : {&withReadError, &withoutStorage}) {
+    const std::string text = InventoryText(*s);
+    const Error checked = CheckSnapshotText(text);
+    EXPECT_TRUE(Failed(checked));
+    EXPECT_EQ(checked.Message, loadText(dir, text).Err.Message);
+  }
+
+  // One byte over the reader's bound: refused before parsing, as the reader refuses the file.
+  std::string big = InventoryText(complete);
+  big.insert(big.size() - 2, std::string(33554433 - big.size(), ' '));
+  const Error oversized = CheckSnapshotText(big);
+  EXPECT_EQ(oversized.Kind, ErrKind::TooLarge);
+  EXPECT_EQ(oversized.Message, "archivo superior a 32 MB");
+  big.erase(big.size() - 3, 1);
+  EXPECT_FALSE(Failed(CheckSnapshotText(big)));
+}
+
 TEST(LoadSnapshot, SchemaOneConvertsCommunityEntities) {
   ConfigDir dir;
   const std::string text =

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <boost/json/serialize.hpp>
 
 #include "support/config_dir.h"
@@ -79,6 +81,29 @@ TEST(ReadObj, ErrorMessageNamesTheBytePosition) {
   EXPECT_EQ(parseJson("[1, x]").Err.Message, "formato JSON no válido en el byte 5");
   EXPECT_EQ(parseJson("{} x").Err.Message,
             "formato JSON no válido en el byte 4: datos sobrantes tras el valor");
+}
+
+TEST(ReadObj, ZeroWithAHugeExponentIsAZeroOfItsSign) {
+  // The parser library reads these as 0 times infinity; a NaN never equals itself, so the same
+  // file would compare different from its own copy and write out as no JSON at all.
+  const struct {
+    const char* text;
+    bool negative;
+  } cases[] = {{"0e400", false}, {"-0e400", true}, {"0.000E+99999", false}, {"-0.0e999", true}};
+  ConfigDir dir;
+  for (const auto& c : cases) {
+    const json::value v = parsed(std::string("[") + c.text + "]");
+    ASSERT_TRUE(v.as_array().at(0).is_double()) << c.text;
+    EXPECT_EQ(v.as_array().at(0).as_double(), 0.0) << c.text;
+    EXPECT_EQ(std::signbit(v.as_array().at(0).as_double()), c.negative) << c.text;
+    // The same number cut by the edge of a read piece (pieces of 64 KiB).
+    const std::string text = "[\"" + std::string(64 * 1024 - 6, 'p') + "\"," + c.text + "]";
+    dir.put("cut.json", text);
+    auto [fromFile, err] = readObj(dir.path("cut.json"));
+    ASSERT_FALSE(Failed(err)) << err.Message;
+    EXPECT_EQ(std::signbit(fromFile.as_array().at(1).as_double()), c.negative) << c.text;
+    EXPECT_EQ(fromFile, parsed(text)) << c.text;
+  }
 }
 
 TEST(ReadObj, LargeFilesParseTheSameAcrossReadPieces) {

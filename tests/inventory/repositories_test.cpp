@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "inventory/extended_internal.h"
+#include "inventory/inventory.h"
 #include "support/config_dir.h"
 
 namespace corvanto {

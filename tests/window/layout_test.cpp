@@ -34,6 +34,47 @@ TEST(WindowPlacement, ScaleStaysBetweenItsBounds) {
     EXPECT_DOUBLE_EQ(computeUiScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
+TEST(WindowPlacement, At96DpiTheScaleIsTheLayoutScale) {
+  for (const int dpi : {96, 0, -1}) {
+    const WindowPlacement p = computeWindowPlacement(1366, 768, dpi);
+    EXPECT_EQ(p.Scale, p.UiScale) << dpi;
+    EXPECT_NEAR(p.UiScale, 688.0 / 650.0, 1e-12) << dpi;
+    EXPECT_EQ(p.Width, 994) << dpi;
+    EXPECT_EQ(p.Height, 688) << dpi;
+  }
+  EXPECT_EQ(scaleForDpi(1.0584615384615386, 96), 1.0584615384615386);
+}
+
+TEST(WindowPlacement, ScaledScreenGetsTheLayoutOfItsLogicalSizeAtItsDensity) {
+  struct Case {
+    int w, h, dpi;
+    double uiScale;
+    int width, height, x, y;
+  };
+  const Case cases[] = {
+      // 1920 x 1080 at 150 %: logical 1280 x 720, so the laptop scale (640 / 650) times 1.5.
+      {1920, 1080, 144, 640.0 / 650.0, 1388, 960, 266, 60},
+      // 2880 x 1620 at 150 %: logical 1920 x 1080 allows the largest scale, 1.25 x 1.5.
+      {2880, 1620, 144, 1.25, 1762, 1218, 559, 201},
+      // 1920 x 1080 at 125 %: logical 1536 x 864.
+      {1920, 1080, 120, 784.0 / 650.0, 1417, 980, 251, 50},
+      // 3840 x 2160 at 200 %: the 1920 x 1080 layout at twice the pixels.
+      {3840, 2160, 192, 1.25, 2350, 1625, 745, 267},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "@" + std::to_string(c.dpi));
+    const WindowPlacement p = computeWindowPlacement(c.w, c.h, c.dpi);
+    EXPECT_NEAR(p.UiScale, c.uiScale, 1e-12);
+    EXPECT_NEAR(p.Scale, c.uiScale * c.dpi / 96.0, 1e-12);
+    EXPECT_EQ(p.Width, c.width);
+    EXPECT_EQ(p.Height, c.height);
+    EXPECT_EQ(p.X, c.x);
+    EXPECT_EQ(p.Y, c.y);
+    // The window keeps the margins of the unscaled layout, in pixels of this density.
+    EXPECT_LE(p.Height, c.h - 80 * c.dpi / 96);
+  }
+}
+
 TEST(WindowPlacement, WindowLargerThanTheScreenStartsAtTheCorner) {
   const WindowPlacement p = computeWindowPlacement(640, 480);
   EXPECT_EQ(p.Width, 752); // trunc(940 * 0.8)
@@ -67,7 +108,8 @@ TEST(WindowControls, GroupsAndIdsMatchTheScreens) {
 }
 
 TEST(WindowControls, EveryControlFitsTheLayoutAtEveryScale) {
-  for (const double scale : {0.8, 688.0 / 650.0, 1.25}) {
+  for (const double scale : {0.8, 688.0 / 650.0, 1.25, scaleForDpi(0.8, 144),
+                             scaleForDpi(640.0 / 650.0, 144), scaleForDpi(1.25, 192)}) {
     const int width = scaleUnits(kWindowUnitsWide, scale);
     const int height = scaleUnits(kWindowUnitsHigh, scale);
     for (const ControlSpec& c : kControls) {

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the release files into dist/ (made anew on every run), each from a release build folder
+# of its own (build/release-*):
+#   corvanto-VERSION-windows-x64.zip    Corvanto.exe, corvanto-cli.exe, LEEME.txt and the
+#                                       licences of the libraries inside the programs
+#   corvanto_VERSION_amd64.deb          /usr/bin/corvanto with its man page
+#   corvanto-VERSION-linux-x86_64       static program for any 64-bit PC Linux
+#   corvanto-VERSION-linux-aarch64      static program for 64-bit ARM Linux (Raspberry Pi)
+#   SHA256SUMS                          the sums of the four files above
+# File dates, archive entries and the man page date come from the last commit, so a rebuild of
+# the same commit gives the same archives.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup-deps.sh native windows release
+jobs=$(nproc 2>/dev/null || echo 2)
+version=$(sed -n 's/.*kToolVersion = "\([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' src/base/version.h)
+version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h)
+[ -n "$version" ] || { echo "release: no version in src/base/version.h" >&2; exit 1; }
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH
+
+build() { # preset target...
+  local preset=$1
+  shift
+  echo "== $preset" >&2
+  cmake --preset "$preset" >/dev/null
+  nice cmake --build --preset "$preset" -j "$jobs" --target "$@" >/dev/null
+}
+build release-windows Corvanto corvanto
+build release-linux-x86_64 corvanto
+build release-linux-aarch64 corvanto
+win=build/release-windows/bin
+x64=build/release-linux-x86_64/bin/corvanto
+arm=build/release-linux-aarch64/bin/corvanto
+
+rm -rf dist build/release-stage
+mkdir -p dist build/release-stage
+dist=$PWD/dist
+stage=$PWD/build/release-stage
+stamp() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
+
+# Windows: the two programs and two texts for Notepad (UTF-8, CRLF line ends).
+zipdir=$stage/windows
+mkdir -p "$zipdir"
+cp "$win/Corvanto.exe" "$win/corvanto-cli.exe" "$zipdir/"
+sed "s/@VERSION@/$version/; s/\$/\r/" packaging/windows/LEEME.txt >"$zipdir/LEEME.txt"
+packaging/windows/third-party-licences.sh | sed 's/$/\r/' >"$zipdir/LICENCIAS-TERCEROS.txt"
+stamp "$zipdir"
+(cd "$zipdir" &&
+  TZ=UTC zip -q -X -D "$dist/corvanto-$version-windows-x64.zip" Corvanto.exe corvanto-cli.exe \
+    LEEME.txt LICENCIAS-TERCEROS.txt)
+
+# Linux: the static programs as they are.
+install -m 0755 "$x64" "dist/corvanto-$version-linux-x86_64"
+install -m 0755 "$arm" "dist/corvanto-$version-linux-aarch64"
+
+# Debian package: the x86_64 program, its man page (from its own help) and the licences.
+deb=$stage/deb
+install -D -m 0755 "$x64" "$deb/usr/bin/corvanto"
+mkdir -p "$deb/usr/share/man/man1" "$deb/usr/share/doc/corvanto" "$deb/DEBIAN"
+help2man --no-info --no-discard-stderr --section=1 --version-string="$version_text" \
+  --name="auditoría de solo lectura de una carpeta de configuración de Home Assistant" \
+  "$deb/usr/bin/corvanto" | gzip -9n >"$deb/usr/share/man/man1/corvanto.1.gz"
+install -m 0644 packaging/debian/copyright "$deb/usr/share/doc/corvanto/copyright"
+size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
+sed "s/@VERSION@/$version/; s/@INSTALLED_SIZE@/$size/" packaging/debian/control \
+  >"$deb/DEBIAN/control"
+find "$deb" -type d -exec chmod 0755 {} +
+find "$deb/usr/share" -type f -exec chmod 0644 {} +
+stamp "$deb"
+dpkg-deb --root-owner-group -Zxz --build "$deb" "dist/corvanto_${version}_amd64.deb" >/dev/null
+
+(cd dist && sha256sum -- corvanto-* corvanto_* >SHA256SUMS)
+echo "release: dist/" >&2
+(cd dist && ls -l)
