@@ -108,8 +108,18 @@ void analyseAndWrite(AuditRun& run) {
   }
 }
 
+// Whether the user stopped the audit; if so, says that no report was made.
+bool stoppedByUser(const AuditRunPtr& run) {
+  if (!flows_internal::stopRequested(run->ui)) return false;
+  run->ui.setText(UiBox::Status, "Auditoría detenida: no se ha generado ningún informe.");
+  finish(run);
+  return true;
+}
+
 void afterScan(const AuditRunPtr& run) {
   const Ui& ui = run->ui;
+  // A stopped scan is incomplete, whatever it returned.
+  if (stoppedByUser(run)) return;
   if (Failed(run->after.Err)) {
     ui.setText(UiBox::Status,
                "No se pudo analizar la configuración. Comprueba la carpeta y vuelve a intentarlo.");
@@ -187,11 +197,12 @@ void startScan(const AuditRunPtr& run) {
   const Ui& ui = run->ui;
   ui.setText(UiBox::Status, "Analizando el estado actual... No se modificará Home Assistant.");
   ui.repaint();
-  ui.runLong([run] { run->after = Scan(run->root, run->ui.scanProgress); },
+  ui.runLong([run] { run->after = flows_internal::scanForAction(run->ui, run->root); },
              [run] { afterScan(run); });
 }
 
 void afterVetting(const AuditRunPtr& run) {
+  if (stoppedByUser(run)) return;
   if (Failed(run->vetted.Err)) {
     run->ui.setText(UiBox::Status, "No se pudo leer el inventario. Selecciona otro archivo y "
                                    "vuelve a intentarlo. No se ha generado ningún informe.");

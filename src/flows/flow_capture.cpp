@@ -106,8 +106,17 @@ void afterSave(const CaptureRunPtr& run) {
   finish(run, true);
 }
 
+// Whether the user stopped the capture; if so, says that nothing was saved.
+bool stoppedByUser(const CaptureRunPtr& run) {
+  if (!flows_internal::stopRequested(run->ui)) return false;
+  run->ui.setText(UiBox::Status, "Captura detenida: no se ha guardado ningún inventario.");
+  finish(run, false);
+  return true;
+}
+
 void afterCheck(const CaptureRunPtr& run) {
   const Ui& ui = run->ui;
+  if (stoppedByUser(run)) return;
   // Checked exactly as the audit will load it, before anything is created: once Home Assistant
   // is updated the before-state cannot be taken again, so a capture the audit would refuse must
   // never be reported as saved.
@@ -144,6 +153,8 @@ void afterCheck(const CaptureRunPtr& run) {
 
 void afterScan(const CaptureRunPtr& run) {
   const Ui& ui = run->ui;
+  // A stopped scan is incomplete, whatever it returned.
+  if (stoppedByUser(run)) return;
   if (Failed(run->scanned.Err)) {
     ui.msgbox("No se pudo inventariar", run->scanned.Err.Message, kIconError);
     finish(run, false);
@@ -190,7 +201,7 @@ void StartCapture(const Ui& ui, FlowState& state, std::function<void(bool saved)
   ui.setText(UiBox::Status, "Analizando el estado previo... Esta operación es de solo lectura.");
   // Painted now, for a front end that waits for the scan.
   ui.repaint();
-  ui.runLong([run] { run->scanned = Scan(run->root, run->ui.scanProgress); },
+  ui.runLong([run] { run->scanned = flows_internal::scanForAction(run->ui, run->root); },
              [run] { afterScan(run); });
 }
 

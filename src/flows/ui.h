@@ -82,6 +82,11 @@ struct Ui {
   // (the action stops there). The command line and tests run both in place (RunInPlace).
   std::function<void(std::function<void()> work, std::function<void()> then)> runLong;
 
+  // Optional. Whether the user has asked to stop the running action (a stop button); asked from
+  // the thread of the long steps as well as from the front end's. A running scan then ends at its
+  // next file, and the action ends before it creates anything.
+  std::function<bool()> stopRequested;
+
   // Optional. The words of a next step for the folder `config` (and the file `path` where the
   // step names one); when empty, the window's words are used.
   std::function<std::string(NextStep step, const std::string& config, const std::string& path)>

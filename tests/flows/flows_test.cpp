@@ -747,6 +747,94 @@ TEST_F(FlowsTest, LongStepsRunLaterTouchNoPrimitiveAndKeepTheCallsInOrder) {
   EXPECT_EQ(fake.calls[0].rfind("msgbox Copia guardada | ", 0), 0u) << fake.calls[0];
 }
 
+TEST_F(FlowsTest, StopAskedDuringAnActionEndsItBeforeAnythingIsCreated) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string captureStopped =
+      "status Captura detenida: no se ha guardado ningún inventario.";
+  const std::string auditStopped = "status Auditoría detenida: no se ha generado ningún informe.";
+  struct Case {
+    const char* name;
+    bool audit;
+    std::string before; // the before-inventory named on the audit screen
+    int stopAfterStep;  // the stop comes once this many long steps have worked; 0: at the first
+                        // stage of the scan
+    Calls calls;
+    bool oneStage; // only the stage before the stop was told
+  };
+  const std::vector<Case> cases = {
+      {"capture, at the first stage",
+       false,
+       "",
+       0,
+       {"status " + std::string(kCaptureScanStatus), "repaint", captureStopped},
+       true},
+      {"capture, while its inventory is checked",
+       false,
+       "",
+       2,
+       {"status " + std::string(kCaptureScanStatus), "repaint", captureStopped},
+       false},
+      {"audit, at the first stage",
+       true,
+       "",
+       0,
+       {"status " + std::string(kAuditScanStatus), "repaint", auditStopped},
+       true},
+      {"audit, while the before-inventory is vetted",
+       true,
+       out.path("antes.json"),
+       1,
+       {"status Comprobando el inventario anterior...", "repaint", auditStopped},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeUi ui = fake;
+    ui.before = c.before;
+    ui.savePath = out.path("informe.html");
+    bool stop = false;
+    int steps = 0;
+    Ui u = ui.ui();
+    u.stopRequested = [&stop] { return stop; };
+    if (c.stopAfterStep == 0) {
+      u.scanProgress = [&stop, inner = u.scanProgress](std::string_view stage) {
+        inner(stage);
+        stop = true;
+      };
+    }
+    u.runLong = [&](const std::function<void()>& work, const std::function<void()>& then) {
+      work();
+      if (++steps == c.stopAfterStep) stop = true;
+      then();
+    };
+    int done = 0;
+    bool succeeded = true;
+    if (c.audit) {
+      StartAudit(u, {}, [&](const AuditResult& r) {
+        ++done;
+        succeeded = r.Written;
+      });
+    } else {
+      FlowState fresh;
+      StartCapture(u, fresh, [&](bool saved) {
+        ++done;
+        succeeded = saved;
+      });
+      EXPECT_EQ(fresh.lastSavedSnapshot, "");
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(ui.calls, c.calls);
+    if (c.oneStage) {
+      EXPECT_EQ(ui.stages.size(), 1u) << ::testing::PrintToString(ui.stages);
+    } else if (c.stopAfterStep == 2) {
+      EXPECT_GT(ui.stages.size(), 1u);
+    }
+    EXPECT_FALSE(exists(local.path("QuillmereHub")));
+    EXPECT_FALSE(exists(out.path("informe.html")));
+  }
+}
+
 TEST_F(FlowsTest, IncompleteCaptureWithLaterStepsStopsAfterTheCheckAndCreatesNothing) {
   installation(config, "2026.10.4", kUuid);
   fs::remove(config.path(".storage/lovelace_resources"));
