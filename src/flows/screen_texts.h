@@ -23,6 +23,8 @@ inline constexpr const char* kImport = "Importar otra...";
 inline constexpr const char* kRun = "Ejecutar";
 inline constexpr const char* kExport = "Exportar copia de inventario";
 inline constexpr const char* kHelp = "Ayuda";
+// Shown while a capture or an audit runs, where the export button was.
+inline constexpr const char* kStop = "Detener";
 inline constexpr const char* kStatusHeading = "ESTADO";
 inline constexpr const char* kCaptureAction = "Guardar inventario ANTES de actualizar";
 inline constexpr const char* kCapturePrior =

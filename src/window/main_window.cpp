@@ -115,13 +115,22 @@ void showFlow(WindowState& s, Screen next) {
   setText(s.statusEdit, view.StatusText);
 }
 
-void createProgressBar(WindowState& s) {
-  const double scale = scaleForDpi(s.uiScale, s.dpi);
-  s.progressBar = CreateWindowExW(
-      /*exStyle=*/0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_MARQUEE, scaleUnits(kProgressX, scale),
-      scaleUnits(kProgressY, scale), scaleUnits(kProgressWidth, scale),
-      scaleUnits(kProgressHeight, scale), s.mainWnd,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdProgressBar)), s.instance, nullptr);
+// The controls made apart from the table, hidden until an action runs.
+ControlSpec progressSpec() {
+  return {"msctls_progress32", "",          kProgressX, kProgressY,     kProgressWidth,
+          kProgressHeight,     PBS_MARQUEE, 0,          kIdProgressBar, ControlGroup::Work,
+          ControlRole::None};
+}
+ControlSpec stopSpec() {
+  return {"BUTTON", t::kStop,           kStopX,           kStopY, kStopWidth, kStopHeight, 0, 0,
+          kCmdStop, ControlGroup::Work, ControlRole::None};
+}
+
+void createWorkingControls(WindowState& s) {
+  s.progressBar = createChild(s, progressSpec());
+  s.stopButton = createChild(s, stopSpec());
+  ShowWindow(s.progressBar, SW_HIDE);
+  ShowWindow(s.stopButton, SW_HIDE);
 }
 
 // The bar moves while a long step runs: the amount of work of a step is not known beforehand.
@@ -140,6 +149,20 @@ void setBusy(WindowState& s, bool busy) {
   s.busy = busy;
   for (const int id : kActionButtons)
     EnableWindow(GetDlgItem(s.mainWnd, id), busy ? FALSE : TRUE);
+  if (!busy) {
+    // The export button comes back in its place when the last capture left it.
+    ShowWindow(s.stopButton, SW_HIDE);
+    if (s.flow.exportButtonVisible) ShowWindow(s.exportButton, SW_SHOWNORMAL);
+  }
+}
+
+// A capture or an audit can be stopped while it runs: its stop button takes the export button's
+// place.
+void offerStop(WindowState& s) {
+  s.stopAsked = false;
+  ShowWindow(s.exportButton, SW_HIDE);
+  EnableWindow(s.stopButton, TRUE);
+  ShowWindow(s.stopButton, SW_SHOWNORMAL);
 }
 
 // Runs a part of the action that belongs on the window thread: its boxes, dialogs and texts.
@@ -153,6 +176,7 @@ void runActionStep(WindowState& s, const std::function<void()>& step) {
 // buttons come back when its last message has been shown.
 void startAction(WindowState& s, int id) {
   setBusy(s, true);
+  if (id == kCmdGo) offerStop(s);
   runActionStep(s, [&s, id] {
     if (id == kCmdExport)
       StartExport(s.ui, s.flow, [&s](bool) { setBusy(s, false); });
@@ -192,6 +216,8 @@ bool confirmStop(WindowState& s) {
   const bool stop = s.ui.askYesNo(t::kStopTitle, t::kStopQuestion);
   s.askingToStop = false;
   if (stop) {
+    // The running scan, if any, ends at its next file, so the window closes soon.
+    s.stopAsked = true;
     s.work.stop();
     s.heldContinuation = {};
     return true;
@@ -208,6 +234,7 @@ void installWorker(WindowState& s) {
     s.work.start(std::move(work), std::move(then));
   };
   s.ui.scanProgress = [&s](std::string_view stage) { s.work.reportStage(stage); };
+  s.ui.stopRequested = [&s] { return s.stopAsked.load(); };
   // The stage is shown below the status text the action set last.
   s.ui.setText = [&s, inner = s.ui.setText](UiBox box, const std::string& text) {
     if (box == UiBox::Status) s.statusBase = text;
@@ -217,8 +244,15 @@ void installWorker(WindowState& s) {
 
 void onCommand(WindowState& s, int id) {
   // A command posted while an action runs is ignored, as its disabled button would be.
-  if (s.busy && id != kCmdHelp) return;
+  if (s.busy && id != kCmdHelp && id != kCmdStop) return;
   switch (id) {
+  case kCmdStop:
+    // Taken once; the action says it has stopped when its running step has returned.
+    if (s.busy) {
+      s.stopAsked = true;
+      EnableWindow(s.stopButton, FALSE);
+    }
+    break;
   case kCmdBrowse: {
     const std::string path = s.browseFolder();
     if (!path.empty()) setText(s.folderEdit, path);
@@ -272,10 +306,13 @@ void onDpiChanged(WindowState& s, int dpi, const RECT& suggested) {
                scaleUnits(c.Height, scale), /*repaint=*/FALSE);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
   }
-  if (s.progressBar != nullptr)
-    MoveWindow(s.progressBar, scaleUnits(kProgressX, scale), scaleUnits(kProgressY, scale),
-               scaleUnits(kProgressWidth, scale), scaleUnits(kProgressHeight, scale),
-               /*repaint=*/FALSE);
+  for (const auto& [h, c] :
+       {std::pair{s.progressBar, progressSpec()}, std::pair{s.stopButton, stopSpec()}}) {
+    if (h == nullptr) continue;
+    MoveWindow(h, scaleUnits(c.X, scale), scaleUnits(c.Y, scale), scaleUnits(c.Width, scale),
+               scaleUnits(c.Height, scale), /*repaint=*/FALSE);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
+  }
   InvalidateRect(s.mainWnd, nullptr, /*erase=*/TRUE);
 }
 
@@ -358,7 +395,7 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
   if (!s.fontOwned) s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
   createControls(s);
-  createProgressBar(s);
+  createWorkingControls(s);
   s.ui = MakeWindowUi({.MainWnd = s.mainWnd,
                        .FolderEdit = s.folderEdit,
                        .BeforeEdit = s.beforeEdit,

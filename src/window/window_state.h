@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct WindowState {
   HWND exportButton = nullptr;
   HWND statusEdit = nullptr;
   HWND progressBar = nullptr; // shown while a long step runs
+  HWND stopButton = nullptr;  // shown while a capture or an audit runs
   HFONT font = nullptr;
   bool fontOwned = false;
   // The layout's scale chosen for the screen's size in 96-dpi units, and the density of the
@@ -44,6 +46,9 @@ struct WindowState {
 
   // An action is under way (from its button to its last message): its buttons are disabled.
   bool busy = false;
+  // The user asked to stop the running action (its stop button, or closing the window); read by
+  // the worker's scan.
+  std::atomic<bool> stopAsked{false};
   // The long steps of the action, off the window thread.
   BackgroundWork work;
   // The status text the action set last; the stage of a running scan is shown below it.

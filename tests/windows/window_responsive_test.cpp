@@ -1,7 +1,8 @@
 // The window while it works: another process starts a capture of a large configuration folder
 // through the window's own controls and keeps sending it messages. The window must answer each
-// within half a second, show the stages of the scan as they pass, and on being closed ask whether
-// to stop: a confirmed stop leaves no inventory at all, a declined one lets the capture finish.
+// within half a second, show the stages of the scan as they pass, stop the capture at its stop
+// button, and on being closed ask whether to stop: a confirmed stop leaves no inventory at all, a
+// declined one lets the capture finish.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -39,6 +40,7 @@ constexpr auto kDeaf = std::chrono::milliseconds(500);
 constexpr UINT kSendLimitMs = 10000;
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr const char* kSaved = "CAPTURA ANTERIOR GUARDADA";
+constexpr const char* kStopped = "Captura detenida: no se ha guardado ningún inventario.";
 
 // The folder CMake generated for this test, next to the test program.
 std::string largeConfig() {
@@ -227,6 +229,43 @@ TEST_F(WindowAtWork, AnswersThroughoutACaptureAndShowsItsStages) {
   const std::vector<std::string> saved = inventoriesIn(appFolder());
   ASSERT_EQ(saved.size(), 1u) << appData_.listing();
   EXPECT_FALSE(Failed(LoadSnapshotUnchecked(appFolder() + "\\" + saved[0]).Err));
+}
+
+TEST_F(WindowAtWork, TheStopButtonEndsTheCaptureAndLeavesNoInventory) {
+  DrivenWindow w(resultPath(), true);
+  ASSERT_NE(w.window(), nullptr);
+  w.startCapture(largeConfig());
+  ASSERT_TRUE(waitForScan(w));
+  // The stop button stands where the export button would be.
+  EXPECT_TRUE(IsWindowVisible(w.control(kCmdStop)));
+  EXPECT_TRUE(IsWindowEnabled(w.control(kCmdStop)));
+  EXPECT_FALSE(IsWindowVisible(w.control(kCmdExport)));
+  PostMessageW(w.window(), WM_COMMAND, kCmdStop, 0);
+  const auto stoppedAt = Clock::now();
+
+  std::string status;
+  for (const auto end = Clock::now() + kRunLimit; Clock::now() < end; Sleep(20)) {
+    status = w.text(kIdStatusEdit);
+    if (status == kStopped || status.rfind(kSaved, 0) == 0) break;
+  }
+  ASSERT_EQ(status, kStopped);
+  std::printf(
+      "stopped after: %lld ms\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt).count()));
+  // Answered once the step that wrote the status has returned, so the controls are settled.
+  w.ping();
+  EXPECT_FALSE(IsWindowVisible(w.control(kIdProgressBar)));
+  EXPECT_FALSE(IsWindowVisible(w.control(kCmdStop)));
+  EXPECT_TRUE(IsWindowEnabled(w.control(kCmdGo)));
+  EXPECT_FALSE(IsWindowVisible(w.control(kCmdExport)));
+  EXPECT_TRUE(inventoriesIn(appFolder()).empty()) << appData_.listing();
+
+  // Nothing runs any more: closed without a question.
+  PostMessageW(w.window(), WM_CLOSE, 0, 0);
+  ASSERT_EQ(w.waitForExit(), 0);
+  EXPECT_TRUE(askedTitles(resultPath()).empty())
+      << testing::PrintToString(askedTitles(resultPath()));
 }
 
 TEST_F(WindowAtWork, ClosingDuringACaptureAndStoppingLeavesNoInventory) {
