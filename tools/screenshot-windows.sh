@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the window program under Wine in a virtual display, as a person would see
 # it: the opening question, then (clicking the buttons) the capture screen, the audit screen and
-# the capture screen while it captures a large generated folder (the window keeps painting).
+# the capture screen while it captures a large generated folder (the window keeps painting) and
+# once that capture has been stopped with its button.
 # DPI (default 96) is the screen's density, Wine's LogPixels: 144 is a screen scaled to 150 %,
 # shown on a virtual screen as much larger as a real one of that scaling (1366 x 768 at 96).
 # Another density gets a Wine prefix of its own, so the test prefix stays at 96.
@@ -90,4 +91,5 @@ xdotool mousemove --window "$wid" $(( (26 + 195) * width / 940 )) $(( (309 + 22)
 sleep 0.4
 import -window root "$out/4-capture-working-dpi$dpi.png"
 echo "$out/4-capture-working-dpi$dpi.png"
-sleep 8 # the capture ends before the window is closed
+click 435 309 280 45 # Detener, in the place of the export button
+shot 5-capture-stopped
