@@ -43,7 +43,8 @@ struct AuditRun {
   Report report;
   Error pageError;
   Error jsonError;
-  std::string json; // the report JSON, when the options ask for it as text
+  std::string json;     // the report JSON, when the options ask for it as text
+  bool writing = false; // the writes have begun: a stop no longer counts
 };
 using AuditRunPtr = std::shared_ptr<AuditRun>;
 
@@ -51,8 +52,18 @@ void finish(const AuditRunPtr& run, const AuditResult& result = {}) {
   if (run->done) run->done(result);
 }
 
+// Whether the user stopped the audit; if so, says that no report was made.
+bool stoppedByUser(const AuditRunPtr& run) {
+  if (!flows_internal::stopRequested(run->ui)) return false;
+  run->ui.setText(UiBox::Status, "Auditoría detenida: no se ha generado ningún informe.");
+  finish(run);
+  return true;
+}
+
 void afterWrite(const AuditRunPtr& run) {
   const Ui& ui = run->ui;
+  // Stopped during the analysis: nothing was written.
+  if (!run->writing && stoppedByUser(run)) return;
   if (Failed(run->pageError)) {
     ui.msgbox("No se pudo guardar el informe", run->pageError.Message, kIconError);
     finish(run);
@@ -97,6 +108,9 @@ void analyseAndWrite(AuditRun& run) {
   if (run.before) {
     FillBaseline(run.report, run.before->Path, run.before->Vetted.Digest, *before, run.after.Value);
   }
+  // The last moment a stop is taken: once begun, the writes run to their end.
+  if (flows_internal::stopRequested(run.ui)) return;
+  run.writing = true;
   run.pageError = SaveHTML(run.path, run.report);
   if (Failed(run.pageError)) {
     return;
@@ -106,14 +120,6 @@ void analyseAndWrite(AuditRun& run) {
   } else if (!run.options.JsonPath.empty()) {
     run.jsonError = writeNewFile(run.options.JsonPath, ReportJSON(run.report));
   }
-}
-
-// Whether the user stopped the audit; if so, says that no report was made.
-bool stoppedByUser(const AuditRunPtr& run) {
-  if (!flows_internal::stopRequested(run->ui)) return false;
-  run->ui.setText(UiBox::Status, "Auditoría detenida: no se ha generado ningún informe.");
-  finish(run);
-  return true;
 }
 
 void afterScan(const AuditRunPtr& run) {

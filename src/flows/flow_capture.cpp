@@ -75,6 +75,7 @@ struct CaptureRun {
   std::string text;
   Error refusal;
   std::string dest;
+  bool writing = false; // the write has begun: a stop no longer counts
   Error saved;
 };
 using CaptureRunPtr = std::shared_ptr<CaptureRun>;
@@ -83,8 +84,18 @@ void finish(const CaptureRunPtr& run, bool saved) {
   if (run->done) run->done(saved);
 }
 
+// Whether the user stopped the capture; if so, says that nothing was saved.
+bool stoppedByUser(const CaptureRunPtr& run) {
+  if (!flows_internal::stopRequested(run->ui)) return false;
+  run->ui.setText(UiBox::Status, "Captura detenida: no se ha guardado ningún inventario.");
+  finish(run, false);
+  return true;
+}
+
 void afterSave(const CaptureRunPtr& run) {
   const Ui& ui = run->ui;
+  // Stopped before the write began: nothing was created.
+  if (!run->writing && stoppedByUser(run)) return;
   if (Failed(run->saved)) {
     ui.msgbox("No se pudo guardar", run->saved.Message, kIconError);
     finish(run, false);
@@ -104,14 +115,6 @@ void afterSave(const CaptureRunPtr& run) {
   run->state->exportButtonVisible = true;
   ui.showExportButton();
   finish(run, true);
-}
-
-// Whether the user stopped the capture; if so, says that nothing was saved.
-bool stoppedByUser(const CaptureRunPtr& run) {
-  if (!flows_internal::stopRequested(run->ui)) return false;
-  run->ui.setText(UiBox::Status, "Captura detenida: no se ha guardado ningún inventario.");
-  finish(run, false);
-  return true;
 }
 
 void afterCheck(const CaptureRunPtr& run) {
@@ -148,7 +151,14 @@ void afterCheck(const CaptureRunPtr& run) {
     finish(run, false);
     return;
   }
-  ui.runLong([run] { run->saved = writeWhole(run->dest, run->text); }, [run] { afterSave(run); });
+  ui.runLong(
+      [run] {
+        // The last moment a stop is taken: once begun, the write runs to its end.
+        if (flows_internal::stopRequested(run->ui)) return;
+        run->writing = true;
+        run->saved = writeWhole(run->dest, run->text);
+      },
+      [run] { afterSave(run); });
 }
 
 void afterScan(const CaptureRunPtr& run) {

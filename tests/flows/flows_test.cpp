@@ -747,8 +747,24 @@ TEST_F(FlowsTest, LongStepsRunLaterTouchNoPrimitiveAndKeepTheCallsInOrder) {
   EXPECT_EQ(fake.calls[0].rfind("msgbox Copia guardada | ", 0), 0u) << fake.calls[0];
 }
 
+// How many regular files lie anywhere under `root`.
+int filesUnder(const std::string& root) {
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(PathFromUtf8(root)))
+    files += e.is_regular_file() ? 1 : 0;
+  return files;
+}
+
+// The calls `calls` followed by `next`.
+Calls operator+(Calls calls, const std::string& next) {
+  calls.push_back(next);
+  return calls;
+}
+
 TEST_F(FlowsTest, StopAskedDuringAnActionEndsItBeforeAnythingIsCreated) {
   installation(config, "2026.10.4", kUuid);
+  ConfigDir updated;
+  installation(updated, "2026.11.0", kUuid);
   const std::string captureStopped =
       "status Captura detenida: no se ha guardado ningún inventario.";
   const std::string auditStopped = "status Auditoría detenida: no se ha generado ningún informe.";
@@ -757,39 +773,28 @@ TEST_F(FlowsTest, StopAskedDuringAnActionEndsItBeforeAnythingIsCreated) {
     bool audit;
     std::string before; // the before-inventory named on the audit screen
     int stopAfterStep;  // the stop comes once this many long steps have worked; 0: at the first
-                        // stage of the scan
+                        // stage of the scan; -N: when the Nth step is handed over, before it works
     Calls calls;
     bool oneStage; // only the stage before the stop was told
   };
+  const Calls captureScan = {"status " + std::string(kCaptureScanStatus), "repaint"};
+  const Calls auditScan = {"status " + std::string(kAuditScanStatus), "repaint"};
+  const std::string saveDialog = "save Guardar informe en una carpeta local | "
+                                 "informe_marketplace_20261105_102030.html | html";
   const std::vector<Case> cases = {
-      {"capture, at the first stage",
-       false,
-       "",
-       0,
-       {"status " + std::string(kCaptureScanStatus), "repaint", captureStopped},
-       true},
-      {"capture, while its inventory is checked",
-       false,
-       "",
-       2,
-       {"status " + std::string(kCaptureScanStatus), "repaint", captureStopped},
+      {"capture, at the first stage", false, "", 0, captureScan + captureStopped, true},
+      {"capture, while its inventory is checked", false, "", 2, captureScan + captureStopped,
        false},
-      {"audit, at the first stage",
-       true,
-       "",
-       0,
-       {"status " + std::string(kAuditScanStatus), "repaint", auditStopped},
-       true},
-      {"audit, while the before-inventory is vetted",
-       true,
-       out.path("antes.json"),
-       1,
-       {"status Comprobando el inventario anterior...", "repaint", auditStopped},
-       false},
+      {"capture, before its write", false, "", -3, captureScan + captureStopped, false},
+      {"audit, at the first stage", true, "", 0, auditScan + auditStopped, true},
+      {"audit, while the before-inventory is vetted", true, out.path("antes.json"), 1,
+       Calls{"status Comprobando el inventario anterior...", "repaint"} + auditStopped, false},
+      {"audit, during the analysis", true, "", -2, auditScan + saveDialog + auditStopped, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeUi ui = fake;
+    ui.folder = c.audit ? updated.root() : config.root();
     ui.before = c.before;
     ui.savePath = out.path("informe.html");
     bool stop = false;
@@ -803,8 +808,9 @@ TEST_F(FlowsTest, StopAskedDuringAnActionEndsItBeforeAnythingIsCreated) {
       };
     }
     u.runLong = [&](const std::function<void()>& work, const std::function<void()>& then) {
+      if (++steps == -c.stopAfterStep) stop = true;
       work();
-      if (++steps == c.stopAfterStep) stop = true;
+      if (steps == c.stopAfterStep) stop = true;
       then();
     };
     int done = 0;
@@ -827,10 +833,11 @@ TEST_F(FlowsTest, StopAskedDuringAnActionEndsItBeforeAnythingIsCreated) {
     EXPECT_EQ(ui.calls, c.calls);
     if (c.oneStage) {
       EXPECT_EQ(ui.stages.size(), 1u) << ::testing::PrintToString(ui.stages);
-    } else if (c.stopAfterStep == 2) {
-      EXPECT_GT(ui.stages.size(), 1u);
+    } else if (c.stopAfterStep != 1) {
+      EXPECT_GT(ui.stages.size(), 1u) << "the whole scan ran";
     }
-    EXPECT_FALSE(exists(local.path("QuillmereHub")));
+    // No inventory, no page: the application folder may exist, but holds no file.
+    EXPECT_EQ(filesUnder(local.root()), 0) << local.listing();
     EXPECT_FALSE(exists(out.path("informe.html")));
   }
 }
