@@ -92,6 +92,7 @@ int RunAudit(const AuditCliOptions& options) {
   auditOptions.JsonText = options.Json == kStdout;
   auditOptions.JsonPath = auditOptions.JsonText ? std::string() : options.Json;
   const AuditResult result = auditAfter(ui, auditOptions);
+  FinishStatus(session, result.Written);
   if (!result.Written) {
     return kExitFailed;
   }
