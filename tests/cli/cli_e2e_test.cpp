@@ -263,7 +263,7 @@ TEST_F(CliTest, RefusedReportPathsWriteNothing) {
       run({"audit", "--config", config.root(), "--report", out.path("taken.html")});
   EXPECT_EQ(taken.ExitCode, 1);
   EXPECT_EQ(taken.Err, "corvanto: Ubicación no permitida: " + out.path("taken.html") +
-                           ": el archivo ya existe; elige otro nombre\n");
+                           ": el archivo ya existe; indica otro con --report\n");
   // Refused before the scan: no status was ever printed.
   EXPECT_EQ(taken.Out, "");
   EXPECT_EQ(ReadAll(out.path("taken.html")), "mine");
@@ -272,6 +272,8 @@ TEST_F(CliTest, RefusedReportPathsWriteNothing) {
                                     out.path("new.html"), "--json", out.path("taken.json")});
   EXPECT_EQ(takenJson.ExitCode, 1);
   EXPECT_EQ(takenJson.Out, "") << describe(takenJson);
+  EXPECT_NE(takenJson.Err.find("el archivo ya existe; indica otro con --json"), std::string::npos)
+      << describe(takenJson);
   EXPECT_FALSE(fs::exists(out.path("new.html")));
 
   const std::string listing = detailedListing(config.root());
