@@ -182,7 +182,8 @@ ConfigSource BackupConfigSource(std::shared_ptr<const BackupTree> tree, std::str
 }
 
 Result<Snapshot> ScanBackup(const std::string& path, const BackupKeySource& key,
-                            const ScanProgress& progress) {
+                            const ScanProgress& progress,
+                            const std::function<ConfigSource(const ConfigSource&)>& wrap) {
   if (progress) progress(kReadingBackupStage);
   BackupOptions options;
   options.Key = key;
@@ -191,8 +192,9 @@ Result<Snapshot> ScanBackup(const std::string& path, const BackupKeySource& key,
   if (Failed(err)) return {{}, err};
   // The backup's own path stands for the folder it holds: every path the scan forms lies below it.
   const std::string root = CleanPath(path);
-  return Scan(BackupConfigSource(std::make_shared<const BackupTree>(std::move(tree)), root), root,
-              progress);
+  const ConfigSource source =
+      BackupConfigSource(std::make_shared<const BackupTree>(std::move(tree)), root);
+  return Scan(wrap ? wrap(source) : source, root, progress);
 }
 
 } // namespace corvanto

@@ -1,7 +1,6 @@
-// Choosing between the configuration folder and a backup of it, and scanning the choice.
+// Choosing between the configuration folder and a backup of it.
 #include "flows/config_choice.h"
 
-#include "backup/backup_source.h"
 #include "base/dir_list.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
@@ -31,11 +30,6 @@ Result<ConfigChoice> selectedSource(const Ui& ui) {
   if (Failed(err)) return {choice, err};
   choice.Root = std::move(root);
   return {std::move(choice), {}};
-}
-
-Result<Snapshot> scanChoice(const ConfigChoice& choice, const ScanProgress& progress) {
-  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, progress);
-  return Scan(choice.Root, progress);
 }
 
 } // namespace corvanto

@@ -25,7 +25,4 @@ struct ConfigChoice {
 // folder box as selectedConfig reads it; the error the user sees when neither will do.
 Result<ConfigChoice> selectedSource(const Ui& ui);
 
-// The inventory of the chosen configuration.
-Result<Snapshot> scanChoice(const ConfigChoice& choice, const ScanProgress& progress);
-
 } // namespace corvanto

@@ -1,10 +1,15 @@
-// Helpers the flows share: trimming and the folder test.
+// Helpers the flows share: trimming, the folder test and the scan a user can stop.
 #include "flows/flows_internal.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "backup/backup_source.h"
 #include "base/utf8.h"
+#include "flows/ui.h"
+#include "inventory/config_source.h"
+#include "inventory/inventory.h"
+#include "inventory/stoppable_source.h"
 
 namespace corvanto {
 
@@ -67,6 +72,25 @@ std::string trimUnicodeSpace(std::string_view s) {
 bool isFolder(std::string_view path) {
   std::error_code ec;
   return fs::is_directory(PathFromUtf8(path), ec);
+}
+
+bool stopRequested(const Ui& ui) {
+  return ui.stopRequested && ui.stopRequested();
+}
+
+Result<Snapshot> scanForAction(const Ui& ui, const ConfigChoice& choice) {
+  if (!ui.stopRequested) {
+    if (choice.Backup) return ScanBackup(choice.Root, choice.Key, ui.scanProgress);
+    return Scan(choice.Root, ui.scanProgress);
+  }
+  const auto stoppable = [&ui](const ConfigSource& inner) {
+    return StoppableSource(inner, [&ui] { return stopRequested(ui); });
+  };
+  const ScanProgress progress = [&ui](std::string_view stage) {
+    if (!stopRequested(ui) && ui.scanProgress) ui.scanProgress(stage);
+  };
+  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, progress, stoppable);
+  return Scan(stoppable(FolderSource()), choice.Root, progress);
 }
 
 } // namespace flows_internal

@@ -145,7 +145,7 @@ TEST_F(CliBackupTest, EachFailureHasItsMessageAndWritesNothing) {
   const std::string wrong = "corvanto: la clave no corresponde a esta copia de seguridad\n";
   const struct {
     std::vector<std::string> Args;
-    std::string Expected; // the start of stderr
+    std::string Expected; // the message on stderr (after any status lines)
   } cases[] = {
       {{"scan", "--backup", v3, "--key-file", out.path("otra.txt")}, wrong},
       {{"scan", "--backup", v2, "--key-file", out.path("otra.txt")}, wrong},
@@ -168,7 +168,7 @@ TEST_F(CliBackupTest, EachFailureHasItsMessageAndWritesNothing) {
     const ProgramRun r = run(c.Args);
     const std::string what = c.Args[0] + " " + c.Args[2] + "\n" + describe(r);
     EXPECT_EQ(r.ExitCode, 1) << what;
-    EXPECT_EQ(r.Err.rfind(c.Expected, 0), 0u) << what;
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << what;
     EXPECT_EQ(r.Out.find("\"schema\""), std::string::npos) << what;
   }
   EXPECT_TRUE(filesIn(appFolder(), "antes_").empty());
