@@ -13,6 +13,7 @@
 #include <boost/json/parse_options.hpp>
 
 #include "base/large_blocks.h"
+#include "base/read_buffer.h"
 #include "base/utf8.h"
 #include "inventory/json_feeder.h"
 
@@ -262,7 +263,7 @@ pumpJsonFile(SourceFile& file, const std::function<void(std::string_view, std::u
     feed(h, position);
     position += h.size();
   };
-  std::array<char, 64 * 1024> buf;
+  ReadBuffer buf(kJsonReadPieceBytes);
   while (true) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kMaxJsonBytes + 1 - total, buf.size()));

@@ -19,6 +19,9 @@
 
 namespace corvanto {
 
+// Files are read in pieces of this size: few calls, and the buffer is the thread's shared one.
+inline constexpr std::size_t kJsonReadPieceBytes = 1024 * 1024;
+
 // ErrKind::BadJSON "formato JSON no válido en el byte N[: what]".
 Error badJsonAt(std::string_view what, std::uint64_t position);
 
