@@ -164,34 +164,35 @@ void scanTemplates(const ConfigSource& src, const std::string& root, Snapshot& s
 }
 
 void readConfigEntries(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::optional<StorageList> list =
-      readListFile(src, root, "core.config_entries", "entries",
-                   {"entry_id", "domain", "title", "disabled_by"}, s);
+  std::optional<StorageList> list = readListFile(src, root, "core.config_entries", "entries",
+                                                 {"entry_id", "domain", "title", "disabled_by"}, s);
   if (!list) return;
+  // The texts are moved out of the list, which is not used again.
   for (std::size_t r = 0; r < list->records(); ++r) {
-    const std::string& id = list->field(r, 0).Text;
+    std::string& id = list->field(r, 0).Text;
     if (id.empty()) continue;
     ConfigEntry c;
-    c.Domain = list->field(r, 1).Text;
+    c.Domain = std::move(list->field(r, 1).Text);
     c.Title = clip(list->field(r, 2).Text, kMaxEntryTitleBytes);
     c.Disabled = list->field(r, 3).Set;
-    s.ConfigEntries[id] = std::move(c); // a later entry with the same id wins
+    s.ConfigEntries.insert_or_assign(std::move(id), std::move(c)); // a later same id wins
   }
 }
 
 void readEntities(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::optional<StorageList> list =
+  std::optional<StorageList> list =
       readListFile(src, root, "core.entity_registry", "entities",
                    {"entity_id", "platform", "disabled_by", "unique_id"}, s);
   if (!list) return;
+  // The texts are moved out of the list, which is not used again.
   for (std::size_t r = 0; r < list->records(); ++r) {
-    const std::string& id = list->field(r, 0).Text;
+    std::string& id = list->field(r, 0).Text;
     if (id.empty()) continue;
     Entity e;
-    e.Platform = list->field(r, 1).Text;
+    e.Platform = std::move(list->field(r, 1).Text);
     e.Disabled = list->field(r, 2).Set;
     e.UniqueFingerprint = fingerprint(list->field(r, 3).Text);
-    s.Entities[id] = std::move(e); // a later entity with the same id wins
+    s.Entities.insert_or_assign(std::move(id), std::move(e)); // a later same id wins
   }
 }
 

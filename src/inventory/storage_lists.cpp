@@ -37,8 +37,12 @@ public:
   static constexpr std::size_t max_key_size = std::size_t(-1);
   static constexpr std::size_t max_string_size = std::size_t(-1);
 
-  ListCollector(std::string_view listKey, const std::vector<std::string_view>& members)
-      : listKey_(listKey), members_(members), record_(members.size()) {}
+  // `textBytes`: the length of the whole text, from which the room for records is guessed.
+  ListCollector(std::string_view listKey, const std::vector<std::string_view>& members,
+                std::uint64_t textBytes)
+      : listKey_(listKey), members_(members), record_(members.size()),
+        expectedFields_(static_cast<std::size_t>(textBytes / kTextBytesPerRecordGuess) *
+                        members.size()) {}
 
   // The list once the whole text has parsed.
   StorageList take() {
@@ -171,6 +175,9 @@ public:
 
 private:
   static constexpr std::size_t kNoRecord = std::size_t(-1);
+  // Records of storage lists take several hundred bytes of text each; a guess on the small side
+  // only reserves room that is never touched.
+  static constexpr std::uint64_t kTextBytesPerRecordGuess = 256;
 
   std::size_t width() const { return members_.empty() ? 1 : members_.size(); }
 
@@ -221,6 +228,9 @@ private:
   void startList() {
     listRole_ = role();
     building_.clear();
+    // Room reserved up front is only address space until records fill it, while growing by
+    // copying would touch every page twice or more.
+    building_.reserve(expectedFields_);
     keys_.clear();
     recordOfKey_.clear();
   }
@@ -266,6 +276,7 @@ private:
   std::vector<std::size_t> recordOfKey_; // per name, its record in building_ or kNoRecord
   std::vector<ListField> topList_;       // the last finished top-level list
   std::vector<ListField> dataList_;      // the last finished list under the last `data`
+  std::size_t expectedFields_;           // room reserved for the fields of a list
   bool dataSeen_ = false;                // the top level has a `data` member
   std::string text_;                     // the string or key being read
 };
@@ -277,7 +288,7 @@ Result<StorageList> readStorageList(const std::string& path, std::string_view li
                                     const ConfigSource& source) {
   auto [file, openErr] = openJsonFile(path, source);
   if (Failed(openErr)) return {{}, openErr};
-  JsonFeeder<ListCollector> feeder(listKey, members);
+  JsonFeeder<ListCollector> feeder(listKey, members, file.Size);
   auto [size, readErr] = pumpJsonFile(
       file, [&](std::string_view bytes, std::uint64_t start) { feeder.feed(bytes, start); });
   if (Failed(readErr)) return {{}, readErr};
@@ -287,7 +298,7 @@ Result<StorageList> readStorageList(const std::string& path, std::string_view li
 
 Result<StorageList> parseStorageList(std::string_view text, std::string_view listKey,
                                      const std::vector<std::string_view>& members) {
-  JsonFeeder<ListCollector> feeder(listKey, members);
+  JsonFeeder<ListCollector> feeder(listKey, members, text.size());
   feeder.feed(text, 0);
   if (Error err = feeder.finish(text.size()); Failed(err)) return {{}, err};
   return {feeder.handler().take(), {}};

@@ -44,6 +44,7 @@ struct StorageList {
   const ListField& field(std::size_t record, std::size_t i) const {
     return Fields[record * Width + i];
   }
+  ListField& field(std::size_t record, std::size_t i) { return Fields[record * Width + i]; }
 };
 
 // Reads the file at `path` through `source` (errors as readObj's; on error the list is empty).
