@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup-deps.sh native windows release
+tools/setup-deps.sh native windows release sysroot-aarch64
 jobs=$(nproc 2>/dev/null || echo 2)
 version=$(sed -n 's/.*kToolVersion = "\([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' src/base/version.h)
 version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h)
@@ -20,12 +20,20 @@ version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 export SOURCE_DATE_EPOCH
 
+# Each build folder is configured afresh, so no setting cached by an earlier run (a shared
+# library found before the static one was asked for) reaches a release file. Low priority: the
+# machine that builds releases is usually busy with other work too.
 build() { # preset target...
-  local preset=$1
+  local preset=$1 log=build/$1.log
   shift
   echo "== $preset" >&2
-  cmake --preset "$preset" >/dev/null
-  nice cmake --build --preset "$preset" -j "$jobs" --target "$@" >/dev/null
+  mkdir -p build
+  if ! { cmake --preset "$preset" --fresh &&
+    nice -n 19 cmake --build --preset "$preset" -j "$jobs" --target "$@"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "release: $preset failed (whole log: $log)" >&2
+    exit 1
+  fi
 }
 build release-windows Corvanto corvanto
 build release-linux-x86_64 corvanto
