@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tries every release file in dist/ (made by tools/release.sh) as a user would:
-# - SHA256SUMS matches the files;
+# - SHA256SUMS matches the files; the licence texts carry what the LGPL asks of a static link;
 # - the zip holds its four files; both programs carry their manifest and version information;
 #   under Wine its console program scans the examples and its window opens;
 # - the .deb installs with dpkg -i, its program runs from the PATH and scans the example, its man
@@ -18,7 +18,8 @@ zip=dist/corvanto-$version-windows-x64.zip
 deb=dist/corvanto_${version}_amd64.deb
 x64=dist/corvanto-$version-linux-x86_64
 arm=dist/corvanto-$version-linux-aarch64
-for f in "$zip" "$deb" "$x64" "$arm" dist/SHA256SUMS; do
+licences=dist/corvanto-$version-linux-LICENCIAS-TERCEROS.txt
+for f in "$zip" "$deb" "$x64" "$arm" "$licences" dist/SHA256SUMS; do
   [ -f "$f" ] || { echo "test-release: $f missing (run tools/release.sh)" >&2; exit 2; }
 done
 
@@ -65,8 +66,24 @@ same_inventory() { # expected actual
   cmp -s "$1" "$2" || { diff "$1" "$2" | head -n 20; return 1; }
 }
 
-sums_match() { (cd dist && sha256sum --quiet -c SHA256SUMS) && [ "$(wc -l <dist/SHA256SUMS)" -eq 4 ]; }
-check "SHA256SUMS matches the four files" sums_match
+sums_match() { (cd dist && sha256sum --quiet -c SHA256SUMS) && [ "$(wc -l <dist/SHA256SUMS)" -eq 5 ]; }
+check "SHA256SUMS matches the five files" sums_match
+
+# The notices that must travel with the statically linked LGPL libraries: each library named,
+# the offer of sources and object files with its contact, the exact source packages and the
+# licence's own text.
+lgpl_notice() { # file library...
+  local file=$1 text
+  shift
+  text=$(tr -d '\r' <"$file")
+  for needle in "$@" "a quien lo pida a " "tres años" "archivos" "objeto de Corvanto" \
+    "GNU LESSER GENERAL PUBLIC LICENSE" "Version 2.1, February 1999"; do
+    grep -qF -- "$needle" <<<"$text" || { echo "  $file: no \"$needle\""; return 1; }
+  done
+  ! grep -q '@[A-Z_]*@' <<<"$text"
+}
+check "the Linux programs' licences carry the LGPL notice and offer" lgpl_notice "$licences" \
+  "libgcrypt20 " "libgpg-error " "glibc " "Apache License"
 
 # Linux programs: static, the version they report, the same inventories on both architectures.
 static_for() { # file machine
@@ -109,6 +126,12 @@ check "the installed program scans examples/before" \
   same_inventory "$work/x64-before.json" "$work/deb-before.json"
 check "the man page renders the program's help" \
   prints 'corvanto capture' env MANWIDTH=80 man -l "$root/usr/share/man/man1/corvanto.1.gz"
+debian_copyright() {
+  local file=$root/usr/share/doc/corvanto/copyright
+  grep -q '^License: LGPL-2.1+$' "$file" && grep -qF 'gives anyone who asks at' "$file" &&
+    grep -qE '^  libgcrypt20 [0-9]' "$file" && ! grep -q '@[A-Z_]*@' "$file"
+}
+check "the installed copyright file makes the LGPL offer" debian_copyright
 removes() { dpkg_deb --purge corvanto && [ ! -e "$root/usr/bin/corvanto" ]; }
 check "the .deb removes cleanly" removes && deb_installed=""
 
@@ -130,6 +153,8 @@ resources() { # exe manifest-pattern...
     [[ "$version_info" == *"|$pair"* ]] || { echo "  $exe: no $pair in its version information"; return 1; }
   done
 }
+check "the zip's licences carry the LGPL notice and offer" lgpl_notice \
+  "$work/zip/LICENCIAS-TERCEROS.txt" "libgcrypt20 " "libgpg-error " "zlib"
 check "Corvanto.exe carries its manifest and version information" resources \
   "$work/zip/Corvanto.exe" 'Microsoft\.Windows\.Common-Controls" version="6' 'PerMonitorV2'
 check "corvanto-cli.exe carries its manifest and version information" resources \
