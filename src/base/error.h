@@ -18,8 +18,9 @@ enum class ErrKind {
 };
 
 // The user-facing text (Spanish, lower case, no final full stop) and its kind. An Error whose
-// kind is None is "no error".
-struct Error {
+// kind is None is "no error". Never ignored silently: a call whose failure does not matter says
+// so with a cast to void.
+struct [[nodiscard]] Error {
   ErrKind Kind = ErrKind::None;
   std::string Message;
 };

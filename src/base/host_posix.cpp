@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/host.h"
 
@@ -27,9 +28,24 @@ constexpr std::uintptr_t kHandedOver = 42;
 constexpr std::uintptr_t kNotFound = 2;       // nothing could be started
 constexpr std::uintptr_t kNoAssociation = 31; // the opener found no program for the file
 
-// How long the opener may take to report before the page is taken as handed over: some openers
-// only return when the browser they started exits.
-constexpr auto kOpenerWait = std::chrono::seconds(10);
+// How long the opener may take to report a failure (no program for the file) before the page is
+// taken as handed over. Some openers only return when the browser they started closes: those are
+// left running, never waited for.
+constexpr auto kOpenerWait = std::chrono::seconds(1);
+
+// Openers left running, reaped once they end so none lingers as a finished process.
+std::vector<pid_t>& runningOpeners() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reapFinishedOpeners() {
+  std::vector<pid_t>& pids = runningOpeners();
+  std::erase_if(pids, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
 
 std::string envText(const char* name) {
   const char* v = std::getenv(name);
@@ -82,6 +98,7 @@ std::tm LocalTimeNow() {
 }
 
 std::uintptr_t OpenWithDesktop(const std::string& path) {
+  reapFinishedOpeners();
   if (envText("DISPLAY").empty() && envText("WAYLAND_DISPLAY").empty()) {
     return kNotFound;
   }
@@ -113,8 +130,9 @@ std::uintptr_t OpenWithDesktop(const std::string& path) {
     if (done < 0) {
       return kNoAssociation;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  runningOpeners().push_back(pid);
   return kHandedOver;
 }
 
