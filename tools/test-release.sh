@@ -132,8 +132,8 @@ debian_copyright() {
     grep -qE '^  libgcrypt20 [0-9]' "$file" && ! grep -q '@[A-Z_]*@' "$file"
 }
 check "the installed copyright file makes the LGPL offer" debian_copyright
-removes() { dpkg_deb --purge corvanto && [ ! -e "$root/usr/bin/corvanto" ]; }
-check "the .deb removes cleanly" removes && deb_installed=""
+removes() { dpkg_deb --purge corvanto && deb_installed="" && [ ! -e "$root/usr/bin/corvanto" ]; }
+check "the .deb removes cleanly" removes
 
 # Windows zip: its files, their resources, the console program and the window under Wine.
 unzip -q "$zip" -d "$work/zip"
@@ -155,6 +155,23 @@ resources() { # exe manifest-pattern...
 }
 check "the zip's licences carry the LGPL notice and offer" lgpl_notice \
   "$work/zip/LICENCIAS-TERCEROS.txt" "libgcrypt20 " "libgpg-error " "zlib"
+# Statically linked: a program needing a DLL of the toolchain or of a library (libstdc++,
+# winpthread, zlib, libgcrypt...) would not start on a PC that lacks it.
+system_dlls_only() { # exe
+  local dlls
+  dlls=$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+  [ -n "$dlls" ] || return 1
+  for dll in $dlls; do
+    case "$dll" in
+      kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | shell32.dll | \
+        ole32.dll | advapi32.dll | bcrypt.dll | iphlpapi.dll | ws2_32.dll | msvcrt.dll) ;;
+      *) echo "  $1 needs $dll"; return 1 ;;
+    esac
+  done
+}
+for exe in Corvanto corvanto-cli; do
+  check "$exe.exe needs only Windows' own DLLs" system_dlls_only "$work/zip/$exe.exe"
+done
 check "Corvanto.exe carries its manifest and version information" resources \
   "$work/zip/Corvanto.exe" 'Microsoft\.Windows\.Common-Controls" version="6' 'PerMonitorV2'
 check "corvanto-cli.exe carries its manifest and version information" resources \
