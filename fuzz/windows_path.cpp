@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/windows_path.h"
 #include "fuzz_support.h"
-#include "paths/windows_path.h"
 
 namespace corvanto::fuzz {
 

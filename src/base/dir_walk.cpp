@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/folder_repeat.h"
 #include "base/path_join.h"
+#include "base/windows_path.h"
 
 namespace corvanto {
 
@@ -42,18 +43,6 @@ bool repeatsAncestor(const std::vector<Frame>& stack, const std::string& path,
 }
 
 // Length of a leading Windows volume: "C:" or "\\host\share". Separators are already '\'.
-std::size_t windowsVolumeLength(std::string_view p) {
-  if (p.size() >= 2 && p[1] == ':' && IsAsciiLetter(p[0])) return 2;
-  if (p.size() >= 5 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\') {
-    const std::size_t hostEnd = p.find('\\', 2);
-    if (hostEnd == std::string_view::npos || hostEnd + 1 >= p.size() || p[hostEnd + 1] == '\\')
-      return 0;
-    const std::size_t shareEnd = p.find('\\', hostEnd + 1);
-    return shareEnd == std::string_view::npos ? p.size() : shareEnd;
-  }
-  return 0;
-}
-
 } // namespace
 
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
@@ -136,18 +125,10 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
 }
 
 std::string CleanPathText(std::string_view text, bool windows) {
-  std::string p(TrimAscii(text));
-  const char sep = windows ? '\\' : '/';
-  if (windows) std::replace(p.begin(), p.end(), '/', '\\');
-
-  const std::size_t volLen = windows ? windowsVolumeLength(p) : 0;
-  const std::string volume = p.substr(0, volLen);
-  const std::string_view rest = std::string_view(p).substr(volLen);
-  if (rest.empty()) {
-    // A bare UNC volume stays as it is; a drive letter alone means its current folder.
-    if (volLen > 2) return volume;
-    return volume + ".";
-  }
+  const std::string_view rest = TrimAscii(text);
+  if (windows) return winpath::clean(rest);
+  const char sep = '/';
+  if (rest.empty()) return ".";
   const bool rooted = rest.front() == sep;
 
   std::vector<std::string_view> elems;
@@ -168,7 +149,7 @@ std::string CleanPathText(std::string_view text, bool windows) {
     elems.push_back(e);
   }
 
-  std::string out = volume;
+  std::string out;
   if (rooted) out += sep;
   for (std::size_t i = 0; i < elems.size(); ++i) {
     if (i > 0) out += sep;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/windows_path.h"
 #include "paths/output_rules_internal.h"
-#include "paths/windows_path.h"
 
 namespace corvanto {
 

@@ -217,6 +217,10 @@ TEST(CleanPathText, TrimsAndCleansLexically) {
       {"//nas/config/.storage/..", true, "\\\\nas\\config\\"},
       {"\\\\nas\\config\\..\\..\\x", true, "\\\\nas\\config\\x"},
       {"relative/dir/", true, "relative\\dir"},
+      {" \\\\srv\t", true, "\\\\srv"},
+      {"\\\\srv\\", true, "\\\\srv\\"},
+      {".\\C:", true, ".\\C:"},
+      {"a\\..\\C:\\windows", true, ".\\C:\\windows"},
   };
   for (const CleanCase& c : cases)
     EXPECT_EQ(CleanPathText(c.In, c.Windows), c.Want) << "input: [" << c.In << "]";

@@ -1,7 +1,7 @@
 // Windows path grammar on any host: volume names, cleaning, directory part, relative paths.
 #include <gtest/gtest.h>
 
-#include "paths/windows_path.h"
+#include "base/windows_path.h"
 
 namespace corvanto {
 

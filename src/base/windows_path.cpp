@@ -1,5 +1,5 @@
 // Windows path grammar: volume names, lexical cleaning, directory part, relative paths.
-#include "paths/windows_path.h"
+#include "base/windows_path.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,5 +1,6 @@
-// Windows path grammar as plain string functions, so the output-location rules behave the same
-// on every host: drive letters ("C:"), UNC shares ("\\server\share"), both separators.
+// The one Windows path grammar, as plain string functions, so the scan's folder text and the
+// output-location rules read paths alike on every host: drive letters ("C:"), UNC shares
+// ("\\server\share"), both separators.
 #pragma once
 
 #include <string>
