@@ -6,6 +6,16 @@ target_compile_options(corvanto_options INTERFACE -Wall -Wextra -Wpedantic -Werr
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(corvanto_options INTERFACE -Wno-restrict)
 endif()
+# Stricter warnings for the product's own sources, all of which pass them (tests, fuzz targets and
+# third-party code keep the common set). GCC's names, for the native and the mingw builds.
+add_library(corvanto_product_warnings INTERFACE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(
+    corvanto_product_warnings
+    INTERFACE -Wshadow -Wconversion -Wold-style-cast -Wformat=2 -Wnon-virtual-dtor
+              -Woverloaded-virtual -Wcast-qual -Wduplicated-cond -Wlogical-op -Wimplicit-fallthrough
+              -Wmissing-declarations -Wextra-semi -Wredundant-decls)
+endif()
 if(CORVANTO_WERROR)
   target_compile_options(corvanto_options INTERFACE -Werror)
 endif()

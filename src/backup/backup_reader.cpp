@@ -135,8 +135,9 @@ Result<BackupTree> ReadBackupStream(const ByteReader& outer, const BackupOptions
     if (Failed(openErr)) return openErr;
     tree.Encryption = inner.Encryption;
     TreeBuilder builder{options, tree};
-    if (Error e = ReadTar(
-            inner.Tar, [&](const TarEntry& e, const ByteReader& d) { return builder.add(e, d); });
+    if (Error e =
+            ReadTar(inner.Tar, [&](const TarEntry& innerEntry,
+                                   const ByteReader& d) { return builder.add(innerEntry, d); });
         Failed(e)) {
       return e;
     }

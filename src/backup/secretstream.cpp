@@ -102,7 +102,8 @@ Result<unsigned char> SecretStreamPullMessage(SecretStreamPull& s, std::string_v
   gcry_mac_close(mac);
   unsigned char diff = 0;
   for (std::size_t i = 0; i < 16; ++i)
-    diff |= computed[i] ^ static_cast<unsigned char>(storedMac[i]);
+    diff =
+        static_cast<unsigned char>(diff | (computed[i] ^ static_cast<unsigned char>(storedMac[i])));
   if (!macOk || diff != 0) return {0, DamagedBackup("bloque cifrado no auténtico")};
 
   plain.assign(cipherText);

@@ -9,10 +9,8 @@ namespace corvanto {
 
 namespace {
 
-std::string format(const std::tm& tm, const char* pattern) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof(buf), pattern, tm.tm_year + 1900, tm.tm_mon + 1,
-                              tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+// The text snprintf wrote into `buf`, or nothing when it failed.
+std::string written(const char* buf, int n) {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
@@ -21,13 +19,19 @@ std::string format(const std::tm& tm, const char* pattern) {
 std::string FormatUtcRfc3339(std::time_t t) {
   std::tm tm{};
   if (!UtcTime(t, tm)) return "1970-01-01T00:00:00Z";
-  return format(tm, "%04d-%02d-%02dT%02d:%02d:%02dZ");
+  char buf[96]; // room for the widest int in every field
+  return written(buf, std::snprintf(buf, sizeof(buf), "%04d-%02d-%02dT%02d:%02d:%02dZ",
+                                    tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                                    tm.tm_min, tm.tm_sec));
 }
 
 std::string FormatLocalFileStamp(std::time_t t) {
   std::tm tm{};
   if (!LocalTime(t, tm)) return "19700101_000000";
-  return format(tm, "%04d%02d%02d_%02d%02d%02d");
+  char buf[96]; // room for the widest int in every field
+  return written(buf,
+                 std::snprintf(buf, sizeof(buf), "%04d%02d%02d_%02d%02d%02d", tm.tm_year + 1900,
+                               tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec));
 }
 
 std::string NowUtcRfc3339() {

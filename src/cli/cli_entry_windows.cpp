@@ -10,6 +10,10 @@
 #include "base/utf8.h"
 #include "cli/main_cli.h"
 
+// The program's entry point, called by the C runtime (declared here for the warning about
+// functions without a prior declaration).
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
   // The inventory text is printed byte for byte: no "\r\n" translation on stdout.
   _setmode(_fileno(stdout), _O_BINARY);

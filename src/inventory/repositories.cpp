@@ -11,6 +11,7 @@
 #include "base/dir_walk.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
+#include "inventory/inventory.h"
 #include "inventory/json_access.h"
 #include "inventory/scan_patterns.h"
 
