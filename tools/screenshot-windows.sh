@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the window program under Wine in a virtual display, as a person would see
-# it: the opening question, then (clicking the buttons) the capture screen and the audit screen.
+# it: the opening question, then (clicking the buttons) the capture screen, the audit screen and
+# the capture screen while it captures a large generated folder (the window keeps painting) and
+# once that capture has been stopped with its button.
 # DPI (default 96) is the screen's density, Wine's LogPixels: 144 is a screen scaled to 150 %,
 # shown on a virtual screen as much larger as a real one of that scaling (1366 x 768 at 96).
 # Another density gets a Wine prefix of its own, so the test prefix stays at 96.
@@ -77,3 +79,19 @@ shot 2-capture
 click 26 89 215 33   # ← Cambiar respuesta
 click 480 215 300 64 # SÍ · Ya he actualizado
 shot 3-audit
+
+# A capture of a folder large enough to take a few seconds, photographed while it runs.
+work=$build/screenshots-config
+[ -d "$work" ] || python3 bench/gen_config.py "$work" --scale small >/dev/null
+click 26 89 215 33   # ← Cambiar respuesta
+click 128 215 300 64 # NO · Todavía no
+click 26 175 725 29  # the folder box
+xdotool type "Z:$(realpath "$work" | tr / '\\')"
+sleep 3 # Wine takes the typed keys in slowly
+# The capture button, photographed at once: the scan takes only a few seconds.
+xdotool mousemove --window "$wid" $(( (26 + 195) * width / 940 )) $(( (309 + 22) * width / 940 )) click 1
+sleep 0.4
+import -window root "$out/4-capture-working-dpi$dpi.png"
+echo "$out/4-capture-working-dpi$dpi.png"
+click 435 309 280 45 # Detener, in the place of the export button
+shot 5-capture-stopped

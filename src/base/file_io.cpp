@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "base/utf8.h"
 
 namespace corvanto {
 
@@ -121,10 +125,18 @@ Error ReadFileChunks(const std::string& path, std::uint64_t limit,
   }
 }
 
+void DiscardUnfinished(OutputFile& file, const std::string& path) {
+  file.close();
+  std::error_code ignored;
+  std::filesystem::remove(PathFromUtf8(path), ignored);
+}
+
 Error CreateNewFile(const std::string& path, std::string_view data) {
   Result<OutputFile> created = CreateNewOutputFile(path);
   if (Failed(created.Err)) return created.Err;
-  return created.Value.write(data);
+  Error written = created.Value.write(data);
+  if (Failed(written)) DiscardUnfinished(created.Value, path);
+  return written;
 }
 
 } // namespace corvanto

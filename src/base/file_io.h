@@ -84,7 +84,12 @@ private:
 Result<OutputFile> CreateNewOutputFile(const std::string& path);
 
 // Creates a new file at `path` as CreateNewOutputFile does and writes `data`. A file that fails
-// while being written stays on disk with what was written.
+// while being written is closed and removed, so no half-written file is left behind.
 Error CreateNewFile(const std::string& path, std::string_view data);
+
+// Removes the file this run created at `path` and could not complete; `file` is closed first
+// (an open file cannot be removed on Windows). A failure to remove is ignored: the write error
+// is what the caller reports.
+void DiscardUnfinished(OutputFile& file, const std::string& path);
 
 } // namespace corvanto

@@ -216,6 +216,7 @@ Ui MakeCliUi(CliSession& session) {
       writeText(stderr, std::string(stage) + "...");
     }
   };
+  ui.runLong = RunInPlace;
   if (!session.Interactive) {
     // The terminal screens keep the window's words and boxes: they have the same buttons.
     ui.nextStep = nextStepWords;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,7 +51,8 @@ struct AuditOptions {
 // Scans the configuration folder into a new inventory file in the application folder; refuses a
 // folder that already reports 2026.11 or later. On success sets state.lastSavedSnapshot and
 // shows the export button.
-// Returns true when the inventory was saved (a front end may ignore it).
+// Returns true when the inventory was saved (a front end may ignore it). Runs every step on the
+// calling thread, whatever the Ui's runLong.
 bool captureBefore(const Ui& ui, FlowState& state);
 
 // What an audit left behind; a front end may ignore it.
@@ -69,6 +71,17 @@ AuditResult auditAfter(const Ui& ui, const AuditOptions& options = {});
 // Copies the inventory of the last capture of this run, byte for byte, to a new file in the
 // application folder and shows its path. Returns true when the copy was written.
 bool exportSnapshot(const Ui& ui, const FlowState& state);
+
+// The same three actions for a front end that runs long steps away from its own thread
+// (Ui::runLong): each returns once its first long step is handed over, or when it ends before one,
+// and tells `done` the outcome, on the front end's thread, when the action has ended. An action
+// whose continuation the front end drops (closed meanwhile) never calls `done`. The calls, texts
+// and their order are those of the in-place actions above, which run the same steps. `state` must
+// outlive the action.
+void StartCapture(const Ui& ui, FlowState& state, std::function<void(bool saved)> done);
+void StartAudit(const Ui& ui, const AuditOptions& options,
+                std::function<void(const AuditResult&)> done);
+void StartExport(const Ui& ui, const FlowState& state, std::function<void(bool written)> done);
 
 // A path as the save dialog returns it: without an extension in its last element, "." + ext is
 // added ("informe" -> "informe.html"; a full stop in a folder name does not count).

@@ -1,10 +1,14 @@
-// Helpers the flows share: trimming and the folder test.
+// Helpers the flows share: trimming, the folder test and the scan a user can stop.
 #include "flows/flows_internal.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "base/utf8.h"
+#include "flows/ui.h"
+#include "inventory/config_source.h"
+#include "inventory/inventory.h"
+#include "inventory/stoppable_source.h"
 
 namespace corvanto {
 
@@ -67,6 +71,18 @@ std::string trimUnicodeSpace(std::string_view s) {
 bool isFolder(std::string_view path) {
   std::error_code ec;
   return fs::is_directory(PathFromUtf8(path), ec);
+}
+
+bool stopRequested(const Ui& ui) {
+  return ui.stopRequested && ui.stopRequested();
+}
+
+Result<Snapshot> scanForAction(const Ui& ui, const std::string& root) {
+  if (!ui.stopRequested) return Scan(root, ui.scanProgress);
+  const ConfigSource source = StoppableSource(FolderSource(), [&ui] { return stopRequested(ui); });
+  return Scan(source, root, [&ui](std::string_view stage) {
+    if (!stopRequested(ui) && ui.scanProgress) ui.scanProgress(stage);
+  });
 }
 
 } // namespace flows_internal

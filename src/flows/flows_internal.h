@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+#include "inventory/snapshot.h"
+
 namespace corvanto {
+
+struct Ui;
 
 namespace flows_internal {
 
@@ -19,6 +24,14 @@ std::string trimUnicodeSpace(std::string_view s);
 
 // Whether `path` names an existing folder (links followed; a file or an unreachable path is not).
 bool isFolder(std::string_view path);
+
+// Whether the user has asked the front end to stop the running action.
+bool stopRequested(const Ui& ui);
+
+// The scan of the configuration folder `root` for an action, its stages told to the Ui's
+// scanProgress. Once the user asks to stop it reads nothing more and tells no more stages, and
+// what it returns is to be discarded.
+Result<Snapshot> scanForAction(const Ui& ui, const std::string& root);
 
 } // namespace flows_internal
 

@@ -23,6 +23,8 @@ inline constexpr const char* kImport = "Importar otra...";
 inline constexpr const char* kRun = "Ejecutar";
 inline constexpr const char* kExport = "Exportar copia de inventario";
 inline constexpr const char* kHelp = "Ayuda";
+// Shown while a capture or an audit runs, where the export button was.
+inline constexpr const char* kStop = "Detener";
 inline constexpr const char* kStatusHeading = "ESTADO";
 inline constexpr const char* kCaptureAction = "Guardar inventario ANTES de actualizar";
 inline constexpr const char* kCapturePrior =
@@ -55,6 +57,13 @@ inline constexpr const char* kHelpText =
 inline constexpr const char* kFolderPickerTitle =
     "Selecciona la carpeta CONFIG de Home Assistant (debe incluir .storage)";
 inline constexpr const char* kImportTitle = "Importar captura ANTES";
+// Asked when the window is closed while an action runs.
+inline constexpr const char* kStopTitle = "Operación en curso";
+inline constexpr const char* kStopQuestion =
+    "Corvanto todavía está trabajando. ¿Quieres detener la operación y cerrar? No quedará ningún "
+    "archivo a medio escribir.";
+// Put before the stage of a running scan, below the status text.
+inline constexpr const char* kStagePrefix = "En curso: ";
 
 } // namespace screen_texts
 

@@ -1,6 +1,8 @@
 // The screen model: what each screen shows when entered and what its action does.
 #include "flows/screens.h"
 
+#include <utility>
+
 #include "flows/flows.h"
 #include "flows/screen_texts.h"
 
@@ -41,6 +43,24 @@ void RunScreenAction(Screen screen, const Ui& ui, FlowState& state) {
     break;
   case Screen::Audit:
     auditAfter(ui);
+    break;
+  }
+}
+
+void StartScreenAction(Screen screen, const Ui& ui, FlowState& state, std::function<void()> done) {
+  switch (screen) {
+  case Screen::Question:
+    if (done) done();
+    break;
+  case Screen::Capture:
+    StartCapture(ui, state, [done = std::move(done)](bool) {
+      if (done) done();
+    });
+    break;
+  case Screen::Audit:
+    StartAudit(ui, {}, [done = std::move(done)](const AuditResult&) {
+      if (done) done();
+    });
     break;
   }
 }

@@ -2,6 +2,7 @@
 // screen, what each shows when it is entered and what its action button does.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "flows/ui.h"
@@ -27,5 +28,9 @@ ScreenView EnterScreen(Screen next, const Ui& ui, FlowState& state);
 // The action button of `screen`: a capture on the capture screen, an audit on the audit screen,
 // nothing on the question.
 void RunScreenAction(Screen screen, const Ui& ui, FlowState& state);
+
+// The same action with its long steps run by the Ui's runLong; `done` is called once the action
+// has ended (at once on the question screen).
+void StartScreenAction(Screen screen, const Ui& ui, FlowState& state, std::function<void()> done);
 
 } // namespace corvanto

@@ -71,8 +71,21 @@ struct Ui {
   // The current local time of the computer (not UTC), for file-name stamps.
   std::function<std::tm()> localTime;
 
-  // Told which stage of a long scan is starting; may do nothing.
+  // Told which stage of a long scan is starting; may do nothing. Called from the thread that
+  // runs the long step (see runLong).
   std::function<void(std::string_view stage)> scanProgress;
+
+  // Runs one long step of an action (a scan, the vetting of an inventory, an analysis, a write)
+  // and then what follows it. `work` touches no other member of this Ui than scanProgress, so a
+  // front end that must keep answering runs it on a thread of its own and `then` back on its own
+  // thread once `work` has returned; when the front end is closed in between it drops `then`
+  // (the action stops there). The command line and tests run both in place (RunInPlace).
+  std::function<void(std::function<void()> work, std::function<void()> then)> runLong;
+
+  // Optional. Whether the user has asked to stop the running action (a stop button); asked from
+  // the thread of the long steps as well as from the front end's. A running scan then ends at its
+  // next file, and the action ends before it creates anything.
+  std::function<bool()> stopRequested;
 
   // Optional. The words of a next step for the folder `config` (and the file `path` where the
   // step names one); when empty, the window's words are used.
@@ -84,6 +97,12 @@ struct Ui {
   // be handed over.
   std::function<void(const std::string& path)> reportSaved;
 };
+
+// A runLong that runs the step and then its continuation on the calling thread.
+inline void RunInPlace(const std::function<void()>& work, const std::function<void()>& then) {
+  work();
+  then();
+}
 
 // What outlives one action.
 struct FlowState {

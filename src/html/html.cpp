@@ -13,8 +13,12 @@ Error SaveHTML(const std::string& path, const Report& r) {
   PageWriter w([&file](std::string_view chunk) { return file.write(chunk); });
   writePage(w, r);
   Error written = w.finish();
-  // Everything has been handed to the system by now; a failure to close changes nothing the
-  // caller could act on, and a partly written page is left as it is.
+  // A page that could not be written whole is removed; otherwise everything has been handed to
+  // the system by now and a failure to close changes nothing the caller could act on.
+  if (Failed(written)) {
+    DiscardUnfinished(file, path);
+    return written;
+  }
   file.close();
   return written;
 }

@@ -37,7 +37,7 @@ class JsonWriter;
 void WriteRepositoryJSON(JsonWriter& w, const Repository& r);
 
 // Creates a new file (failing with ErrKind::Exists if anything is at the path), owner read and
-// write, and writes `data`. A partly written file stays on disk.
+// write, and writes `data`. A file that fails while being written is removed.
 Error writeNewFile(const std::string& path, std::string_view data);
 
 // Writes the inventory text of `s` to a new file at `path`.

@@ -64,9 +64,16 @@ inline constexpr int kCmdAnswerNo = 106;
 inline constexpr int kCmdAnswerYes = 107;
 inline constexpr int kCmdChangeAnswer = 108;
 inline constexpr int kCmdExport = 109;
+inline constexpr int kCmdStop = 110;
 inline constexpr int kIdFolderEdit = 301;
 inline constexpr int kIdBeforeEdit = 302;
 inline constexpr int kIdStatusEdit = 303;
+// The progress bar, made apart from the table below: shown only while a long step runs.
+inline constexpr int kIdProgressBar = 304;
+inline constexpr int kProgressX = 26, kProgressY = 361, kProgressWidth = 880, kProgressHeight = 16;
+// The stop button, also made apart: shown while a capture or an audit runs, in the place of the
+// export button (which is hidden meanwhile).
+inline constexpr int kStopX = 435, kStopY = 309, kStopWidth = 280, kStopHeight = 45;
 
 // One child control. Styles are the Win32 values, given beside the WS_CHILD | WS_VISIBLE that
 // every control gets; the class name and text are UTF-8.

@@ -7,6 +7,7 @@
 #include <objbase.h>
 
 #include <string>
+#include <utility>
 
 #include "base/utf8.h"
 #include "flows/flows.h"
@@ -20,9 +21,20 @@ namespace corvanto {
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"QuillmereHubCorvantoV3";
+constexpr const wchar_t* kClassName = kMainWindowClass;
 // Posted once the window is shown when a test program drives it.
 constexpr UINT kRunShownHook = WM_APP + 1;
+// Posted by the worker when a long step has returned, and when a scan reports a new stage.
+constexpr UINT kStepDone = WM_APP + 2;
+constexpr UINT kStageReported = WM_APP + 3;
+// Time of one marquee cycle step, in milliseconds.
+constexpr UINT kMarqueeMs = 40;
+// The timer that counts the seconds of a running step, so a long stage still shows it lives.
+constexpr UINT_PTR kElapsedTimer = 1;
+constexpr UINT kElapsedMs = 250;
+
+// The buttons that start or change an action, disabled while one runs.
+constexpr int kActionButtons[] = {kCmdGo, kCmdChangeAnswer, kCmdBrowse, kCmdImport, kCmdExport};
 
 namespace t = screen_texts;
 
@@ -103,8 +115,144 @@ void showFlow(WindowState& s, Screen next) {
   setText(s.statusEdit, view.StatusText);
 }
 
+// The controls made apart from the table, hidden until an action runs.
+ControlSpec progressSpec() {
+  return {"msctls_progress32", "",          kProgressX, kProgressY,     kProgressWidth,
+          kProgressHeight,     PBS_MARQUEE, 0,          kIdProgressBar, ControlGroup::Work,
+          ControlRole::None};
+}
+ControlSpec stopSpec() {
+  return {"BUTTON", t::kStop,           kStopX,           kStopY, kStopWidth, kStopHeight, 0, 0,
+          kCmdStop, ControlGroup::Work, ControlRole::None};
+}
+
+void createWorkingControls(WindowState& s) {
+  s.progressBar = createChild(s, progressSpec());
+  s.stopButton = createChild(s, stopSpec());
+  ShowWindow(s.progressBar, SW_HIDE);
+  ShowWindow(s.stopButton, SW_HIDE);
+}
+
+// The bar moves while a long step runs: the amount of work of a step is not known beforehand.
+void showProgress(WindowState& s, bool running) {
+  SendMessageW(s.progressBar, PBM_SETMARQUEE, running ? TRUE : FALSE, kMarqueeMs);
+  ShowWindow(s.progressBar, running ? SW_SHOWNORMAL : SW_HIDE);
+  if (running) {
+    s.stepStartedMs = GetTickCount64();
+    SetTimer(s.mainWnd, kElapsedTimer, kElapsedMs, nullptr);
+  } else {
+    KillTimer(s.mainWnd, kElapsedTimer);
+  }
+}
+
+void setBusy(WindowState& s, bool busy) {
+  s.busy = busy;
+  for (const int id : kActionButtons)
+    EnableWindow(GetDlgItem(s.mainWnd, id), busy ? FALSE : TRUE);
+  if (!busy) {
+    // The export button comes back in its place when the last capture left it.
+    ShowWindow(s.stopButton, SW_HIDE);
+    if (s.flow.exportButtonVisible) ShowWindow(s.exportButton, SW_SHOWNORMAL);
+  }
+}
+
+// A capture or an audit can be stopped while it runs: its stop button takes the export button's
+// place.
+void offerStop(WindowState& s) {
+  s.stopAsked = false;
+  ShowWindow(s.exportButton, SW_HIDE);
+  EnableWindow(s.stopButton, TRUE);
+  ShowWindow(s.stopButton, SW_SHOWNORMAL);
+}
+
+// Runs a part of the action that belongs on the window thread: its boxes, dialogs and texts.
+void runActionStep(WindowState& s, const std::function<void()>& step) {
+  s.inActionStep = true;
+  if (step) step();
+  s.inActionStep = false;
+}
+
+// The action button or the export button: the flow's long steps go to the worker, and the
+// buttons come back when its last message has been shown.
+void startAction(WindowState& s, int id) {
+  setBusy(s, true);
+  if (id == kCmdGo) offerStop(s);
+  runActionStep(s, [&s, id] {
+    if (id == kCmdExport)
+      StartExport(s.ui, s.flow, [&s](bool) { setBusy(s, false); });
+    else
+      StartScreenAction(s.screen, s.ui, s.flow, [&s] { setBusy(s, false); });
+  });
+}
+
+void onStepDone(WindowState& s) {
+  std::function<void()> then = s.work.finish();
+  showProgress(s, false);
+  // The answer to the stop question decides whether the action goes on.
+  if (s.askingToStop) {
+    s.heldContinuation = std::move(then);
+    return;
+  }
+  runActionStep(s, then);
+}
+
+// The status text of the action with the running stage and its seconds below it.
+void showStage(WindowState& s) {
+  if (!s.work.running()) return;
+  const std::string stage = s.work.stage();
+  // Tenths of a second, written with a decimal comma.
+  const ULONGLONG tenths = (GetTickCount64() - s.stepStartedMs) / 100;
+  const std::string seconds = std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+  setText(s.statusEdit, s.statusBase + "\r\n\r\n" + t::kStagePrefix +
+                            (stage.empty() ? std::string() : stage + "... ") + seconds + " s");
+}
+
+// Whether the window may close while an action runs: the user is asked; a step already begun
+// runs to its end before the program ends, and nothing after it starts.
+bool confirmStop(WindowState& s) {
+  // A box or dialog of the action is open and answers first.
+  if (s.inActionStep) return false;
+  s.askingToStop = true;
+  const bool stop = s.ui.askYesNo(t::kStopTitle, t::kStopQuestion);
+  s.askingToStop = false;
+  if (stop) {
+    // The running scan, if any, ends at its next file, so the window closes soon.
+    s.stopAsked = true;
+    s.work.stop();
+    s.heldContinuation = {};
+    return true;
+  }
+  if (s.heldContinuation) runActionStep(s, std::exchange(s.heldContinuation, {}));
+  return false;
+}
+
+// The flows' long steps and scan stages in the window.
+void installWorker(WindowState& s) {
+  s.work.attach(s.mainWnd, kStepDone, kStageReported);
+  s.ui.runLong = [&s](std::function<void()> work, std::function<void()> then) {
+    showProgress(s, true);
+    s.work.start(std::move(work), std::move(then));
+  };
+  s.ui.scanProgress = [&s](std::string_view stage) { s.work.reportStage(stage); };
+  s.ui.stopRequested = [&s] { return s.stopAsked.load(); };
+  // The stage is shown below the status text the action set last.
+  s.ui.setText = [&s, inner = s.ui.setText](UiBox box, const std::string& text) {
+    if (box == UiBox::Status) s.statusBase = text;
+    inner(box, text);
+  };
+}
+
 void onCommand(WindowState& s, int id) {
+  // A command posted while an action runs is ignored, as its disabled button would be.
+  if (s.busy && id != kCmdHelp && id != kCmdStop) return;
   switch (id) {
+  case kCmdStop:
+    // Taken once; the action says it has stopped when its running step has returned.
+    if (s.busy) {
+      s.stopAsked = true;
+      EnableWindow(s.stopButton, FALSE);
+    }
+    break;
   case kCmdBrowse: {
     const std::string path = s.browseFolder();
     if (!path.empty()) setText(s.folderEdit, path);
@@ -116,7 +264,7 @@ void onCommand(WindowState& s, int id) {
     break;
   }
   case kCmdGo:
-    RunScreenAction(s.screen, s.ui, s.flow);
+    if (s.screen != Screen::Question) startAction(s, id);
     break;
   case kCmdHelp:
     s.ui.msgbox(t::kHelpTitle, t::kHelpText, kIconInformation);
@@ -131,7 +279,7 @@ void onCommand(WindowState& s, int id) {
     showFlow(s, Screen::Question);
     break;
   case kCmdExport:
-    exportSnapshot(s.ui, s.flow);
+    startAction(s, id);
     break;
   default:
     break;
@@ -158,6 +306,13 @@ void onDpiChanged(WindowState& s, int dpi, const RECT& suggested) {
                scaleUnits(c.Height, scale), /*repaint=*/FALSE);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
   }
+  for (const auto& [h, c] :
+       {std::pair{s.progressBar, progressSpec()}, std::pair{s.stopButton, stopSpec()}}) {
+    if (h == nullptr) continue;
+    MoveWindow(h, scaleUnits(c.X, scale), scaleUnits(c.Y, scale), scaleUnits(c.Width, scale),
+               scaleUnits(c.Height, scale), /*repaint=*/FALSE);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
+  }
   InvalidateRect(s.mainWnd, nullptr, /*erase=*/TRUE);
 }
 
@@ -176,7 +331,17 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     PostQuitMessage(0);
     return 0;
   case WM_CLOSE:
+    if (s != nullptr && s->busy && !confirmStop(*s)) return 0;
     DestroyWindow(hwnd);
+    return 0;
+  case kStepDone:
+    if (s != nullptr) onStepDone(*s);
+    return 0;
+  case kStageReported:
+    if (s != nullptr) showStage(*s);
+    return 0;
+  case WM_TIMER:
+    if (s != nullptr && wParam == kElapsedTimer) showStage(*s);
     return 0;
   case WM_COMMAND:
     if (s != nullptr) onCommand(*s, static_cast<short>(LOWORD(wParam)));
@@ -230,12 +395,14 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
   if (!s.fontOwned) s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
   createControls(s);
+  createWorkingControls(s);
   s.ui = MakeWindowUi({.MainWnd = s.mainWnd,
                        .FolderEdit = s.folderEdit,
                        .BeforeEdit = s.beforeEdit,
                        .StatusEdit = s.statusEdit,
                        .ExportButton = s.exportButton});
   s.browseFolder = [h = s.mainWnd] { return corvanto::browseFolder(h); };
+  installWorker(s);
   if (hooks.Installed) hooks.Installed(s);
 
   showFlow(s, Screen::Question);
@@ -267,6 +434,10 @@ int RunWindowProgram(const WindowHooks& hooks) {
 
   WindowState state;
   runWindow(state, hooks);
+  // A stopped action's running step ends before the program does, so no file is left half
+  // written.
+  state.work.abandon();
+  if (hooks.Ended) hooks.Ended(state);
 
   if (state.fontOwned) DeleteObject(state.font);
   if (comOwed) CoUninitialize();

@@ -14,7 +14,12 @@ struct WindowHooks {
   std::function<void(WindowState&)> Installed;
   // Called from the message loop once the window is shown.
   std::function<void(WindowState&)> Shown;
+  // Called once the window is gone and its last long step has ended.
+  std::function<void(WindowState&)> Ended;
 };
+
+// The class of the main window, by which another process finds it.
+inline constexpr const wchar_t* kMainWindowClass = L"QuillmereHubCorvantoV3";
 
 // Initialises COM for the dialogs, creates the window and runs its message loop. Returns the
 // program's exit code (0); a window that cannot be made ends the run early.

@@ -157,6 +157,8 @@ Ui MakeWindowUi(const WindowUiTargets& targets) {
   ui.localAppData = [] { return LocalAppDataRoot(); };
   ui.localTime = [] { return LocalTimeNow(); };
   ui.scanProgress = [](std::string_view) {};
+  // The window replaces this with its worker once it exists.
+  ui.runLong = RunInPlace;
   return ui;
 }
 

@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "flows/screens.h"
 #include "flows/ui.h"
+#include "window/background_work.h"
 
 namespace corvanto {
 
@@ -28,6 +30,8 @@ struct WindowState {
   HWND goAction = nullptr;
   HWND exportButton = nullptr;
   HWND statusEdit = nullptr;
+  HWND progressBar = nullptr; // shown while a long step runs
+  HWND stopButton = nullptr;  // shown while a capture or an audit runs
   HFONT font = nullptr;
   bool fontOwned = false;
   // The layout's scale chosen for the screen's size in 96-dpi units, and the density of the
@@ -39,6 +43,22 @@ struct WindowState {
   Ui ui;
   std::function<std::string()> browseFolder;
   FlowState flow;
+
+  // An action is under way (from its button to its last message): its buttons are disabled.
+  bool busy = false;
+  // The user asked to stop the running action (its stop button, or closing the window); read by
+  // the worker's scan.
+  std::atomic<bool> stopAsked{false};
+  // The long steps of the action, off the window thread.
+  BackgroundWork work;
+  // The status text the action set last; the stage of a running scan is shown below it.
+  std::string statusBase;
+  ULONGLONG stepStartedMs = 0; // when the running long step began
+  // The question whether to stop is open; a step that ends meanwhile waits for the answer.
+  bool askingToStop = false;
+  std::function<void()> heldContinuation;
+  // A box or dialog of the action is open on the window thread (between long steps).
+  bool inActionStep = false;
 };
 
 } // namespace corvanto

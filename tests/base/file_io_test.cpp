@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/utf8.h"
 #include "support/config_dir.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <csignal>
 #endif
 
 namespace corvanto {
@@ -108,6 +113,30 @@ TEST(FileIo, CreateNewWritesOnceAndNeverOverwrites) {
   struct stat st {};
   ASSERT_EQ(stat(p.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
+}
+
+TEST(FileIo, CreateNewLeavesNoHalfWrittenFile) {
+  ConfigDir dir;
+  const std::string p = dir.path("medio.json");
+  Result<OutputFile> created = CreateNewOutputFile(p);
+  ASSERT_FALSE(Failed(created.Err)) << created.Err.Message;
+  EXPECT_FALSE(Failed(created.Value.write("a medias")));
+  DiscardUnfinished(created.Value, p);
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(p)));
+#ifndef _WIN32
+  // A file size limit makes the write itself fail part of the way.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Error e = CreateNewFile(p, std::string(64 * 1024, 'x'));
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(e.Kind, ErrKind::System);
+  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(p)));
 #endif
 }
 

@@ -61,6 +61,7 @@ struct FakeUi {
     u.localAppData = [this] { return localAppData; };
     u.localTime = [this] { return now; };
     u.scanProgress = [this](std::string_view stage) { stages.emplace_back(stage); };
+    u.runLong = RunInPlace;
     return u;
   }
 };

@@ -2,9 +2,11 @@
 // step and stops there; successes leave the right files, status text and state.
 #include "flows/flows.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -643,6 +645,228 @@ TEST_F(FlowsTest, ExportRefusalsNameTheirStep) {
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_EQ(fake.calls[0].rfind("msgbox No se pudo leer | ", 0), 0u) << fake.calls[0];
   EXPECT_FALSE(exists(inApp("copia_inventario_20261105_102030_000000000.json")));
+}
+
+// A front end that runs long steps later, as the window does on its worker thread.
+struct DeferredSteps {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> pending;
+  std::size_t run = 0;
+  bool uiTouchedInWork = false;
+
+  void install(Ui& ui) {
+    ui.runLong = [this](std::function<void()> work, std::function<void()> then) {
+      pending.emplace_back(std::move(work), std::move(then));
+    };
+  }
+  // Runs every step and its continuation; `calls` must not grow while a step works.
+  void drain(const std::vector<std::string>& calls) {
+    while (!pending.empty()) {
+      auto [work, then] = std::move(pending.front());
+      pending.pop_front();
+      const std::size_t before = calls.size();
+      work();
+      uiTouchedInWork = uiTouchedInWork || calls.size() != before;
+      ++run;
+      then();
+    }
+  }
+};
+
+std::vector<std::string> replaced(std::vector<std::string> calls, const std::string& from,
+                                  const std::string& to) {
+  for (std::string& c : calls)
+    for (std::size_t at = c.find(from); at != std::string::npos; at = c.find(from, at + to.size()))
+      c.replace(at, from.size(), to);
+  return calls;
+}
+
+TEST_F(FlowsTest, LongStepsRunLaterTouchNoPrimitiveAndKeepTheCallsInOrder) {
+  installation(config, "2026.10.4", kUuid);
+  DeferredSteps steps;
+  Ui ui = fake.ui();
+  steps.install(ui);
+  int captureDone = 0;
+  bool saved = false;
+  StartCapture(ui, state, [&](bool ok) {
+    ++captureDone;
+    saved = ok;
+  });
+  // Returned at the scan: only the texts before it were shown.
+  EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kCaptureScanStatus), "repaint"}));
+  EXPECT_EQ(captureDone, 0);
+  steps.drain(fake.calls);
+  EXPECT_EQ(steps.run, 3u); // the scan, the check of the inventory text, the write
+  EXPECT_EQ(captureDone, 1);
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(steps.uiTouchedInWork);
+  EXPECT_FALSE(fake.stages.empty());
+  ASSERT_EQ(state.lastSavedSnapshot, capturedName());
+  ASSERT_EQ(fake.calls.size(), 4u);
+  EXPECT_EQ(fake.calls[3], "show export");
+
+  // The audit against that capture, once in place and once with later steps: the same calls.
+  installation(config, "2026.11.0", kUuid);
+  fake.before = state.lastSavedSnapshot;
+  fake.calls.clear();
+  fake.savePath = out.path("en_el_acto.html");
+  ASSERT_TRUE(auditAfter(fake.ui()).Written) << ::testing::PrintToString(fake.calls);
+  const Calls inPlace = fake.calls;
+
+  fake.calls.clear();
+  fake.savePath = out.path("despues.html");
+  Ui later = fake.ui();
+  DeferredSteps auditSteps;
+  auditSteps.install(later);
+  AuditResult result;
+  int auditDone = 0;
+  StartAudit(later, {}, [&](const AuditResult& r) {
+    ++auditDone;
+    result = r;
+  });
+  EXPECT_EQ(auditDone, 0);
+  auditSteps.drain(fake.calls);
+  EXPECT_EQ(auditSteps.run, 3u); // the vetting, the scan, the analysis and writing
+  EXPECT_EQ(auditDone, 1);
+  EXPECT_TRUE(result.Written);
+  EXPECT_FALSE(auditSteps.uiTouchedInWork);
+  EXPECT_EQ(replaced(fake.calls, out.path("despues.html"), out.path("en_el_acto.html")), inPlace);
+
+  // The export: one step, then its box.
+  fake.calls.clear();
+  Ui exportUi = fake.ui();
+  DeferredSteps exportSteps;
+  exportSteps.install(exportUi);
+  bool written = false;
+  StartExport(exportUi, state, [&](bool ok) { written = ok; });
+  EXPECT_TRUE(fake.calls.empty());
+  exportSteps.drain(fake.calls);
+  EXPECT_EQ(exportSteps.run, 1u);
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(exportSteps.uiTouchedInWork);
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].rfind("msgbox Copia guardada | ", 0), 0u) << fake.calls[0];
+}
+
+// How many regular files lie anywhere under `root`.
+int filesUnder(const std::string& root) {
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(PathFromUtf8(root)))
+    files += e.is_regular_file() ? 1 : 0;
+  return files;
+}
+
+// The calls `calls` followed by `next`.
+Calls operator+(Calls calls, const std::string& next) {
+  calls.push_back(next);
+  return calls;
+}
+
+TEST_F(FlowsTest, StopAskedDuringAnActionEndsItBeforeAnythingIsCreated) {
+  installation(config, "2026.10.4", kUuid);
+  ConfigDir updated;
+  installation(updated, "2026.11.0", kUuid);
+  const std::string captureStopped =
+      "status Captura detenida: no se ha guardado ningún inventario.";
+  const std::string auditStopped = "status Auditoría detenida: no se ha generado ningún informe.";
+  struct Case {
+    const char* name;
+    bool audit;
+    std::string before; // the before-inventory named on the audit screen
+    int stopAfterStep;  // the stop comes once this many long steps have worked; 0: at the first
+                        // stage of the scan; -N: when the Nth step is handed over, before it works
+    Calls calls;
+    bool oneStage; // only the stage before the stop was told
+  };
+  const Calls captureScan = {"status " + std::string(kCaptureScanStatus), "repaint"};
+  const Calls auditScan = {"status " + std::string(kAuditScanStatus), "repaint"};
+  const std::string saveDialog = "save Guardar informe en una carpeta local | "
+                                 "informe_marketplace_20261105_102030.html | html";
+  const std::vector<Case> cases = {
+      {"capture, at the first stage", false, "", 0, captureScan + captureStopped, true},
+      {"capture, while its inventory is checked", false, "", 2, captureScan + captureStopped,
+       false},
+      {"capture, before its write", false, "", -3, captureScan + captureStopped, false},
+      {"audit, at the first stage", true, "", 0, auditScan + auditStopped, true},
+      {"audit, while the before-inventory is vetted", true, out.path("antes.json"), 1,
+       Calls{"status Comprobando el inventario anterior...", "repaint"} + auditStopped, false},
+      {"audit, during the analysis", true, "", -2, auditScan + saveDialog + auditStopped, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeUi ui = fake;
+    ui.folder = c.audit ? updated.root() : config.root();
+    ui.before = c.before;
+    ui.savePath = out.path("informe.html");
+    bool stop = false;
+    int steps = 0;
+    Ui u = ui.ui();
+    u.stopRequested = [&stop] { return stop; };
+    if (c.stopAfterStep == 0) {
+      u.scanProgress = [&stop, inner = u.scanProgress](std::string_view stage) {
+        inner(stage);
+        stop = true;
+      };
+    }
+    u.runLong = [&](const std::function<void()>& work, const std::function<void()>& then) {
+      if (++steps == -c.stopAfterStep) stop = true;
+      work();
+      if (steps == c.stopAfterStep) stop = true;
+      then();
+    };
+    int done = 0;
+    bool succeeded = true;
+    if (c.audit) {
+      StartAudit(u, {}, [&](const AuditResult& r) {
+        ++done;
+        succeeded = r.Written;
+      });
+    } else {
+      FlowState fresh;
+      StartCapture(u, fresh, [&](bool saved) {
+        ++done;
+        succeeded = saved;
+      });
+      EXPECT_EQ(fresh.lastSavedSnapshot, "");
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(ui.calls, c.calls);
+    if (c.oneStage) {
+      EXPECT_EQ(ui.stages.size(), 1u) << ::testing::PrintToString(ui.stages);
+    } else if (c.stopAfterStep != 1) {
+      EXPECT_GT(ui.stages.size(), 1u) << "the whole scan ran";
+    }
+    // No inventory, no page: the application folder may exist, but holds no file.
+    EXPECT_EQ(filesUnder(local.root()), 0) << local.listing();
+    EXPECT_FALSE(exists(out.path("informe.html")));
+  }
+}
+
+TEST_F(FlowsTest, IncompleteCaptureWithLaterStepsStopsAfterTheCheckAndCreatesNothing) {
+  installation(config, "2026.10.4", kUuid);
+  fs::remove(config.path(".storage/lovelace_resources"));
+  FakeUi inPlaceUi = fake;
+  FlowState inPlaceState;
+  EXPECT_FALSE(captureBefore(inPlaceUi.ui(), inPlaceState));
+
+  DeferredSteps steps;
+  Ui ui = fake.ui();
+  steps.install(ui);
+  int done = 0;
+  bool saved = true;
+  StartCapture(ui, state, [&](bool ok) {
+    ++done;
+    saved = ok;
+  });
+  steps.drain(fake.calls);
+  EXPECT_EQ(steps.run, 2u); // the scan and the check; no write is started
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(steps.uiTouchedInWork);
+  EXPECT_EQ(fake.calls, inPlaceUi.calls);
+  ASSERT_EQ(fake.calls.size(), 4u) << ::testing::PrintToString(fake.calls);
+  EXPECT_EQ(fake.calls[3].rfind("msgbox Captura incompleta | ", 0), 0u) << fake.calls[3];
+  EXPECT_FALSE(exists(local.path("QuillmereHub")));
 }
 
 } // namespace

@@ -119,6 +119,37 @@ TEST(WindowControls, EveryControlFitsTheLayoutAtEveryScale) {
   }
 }
 
+// The progress bar and the stop button are made apart from the table and shown over the work
+// screens while an action runs: they must fit the window and cover no control that stays visible
+// meanwhile (the stop button stands in for the export button, which is hidden then).
+TEST(WindowControls, ControlsShownWhileWorkingFitAndCoverOnlyWhatTheyReplace) {
+  struct Rect {
+    const char* name;
+    int x, y, w, h;
+    int replaces; // the id of the control hidden while this one is shown, or 0
+  };
+  const Rect apart[] = {
+      {"progress bar", kProgressX, kProgressY, kProgressWidth, kProgressHeight, 0},
+      {"stop button", kStopX, kStopY, kStopWidth, kStopHeight, kCmdExport},
+  };
+  for (const double scale : {0.8, 688.0 / 650.0, 1.25, scaleForDpi(640.0 / 650.0, 144),
+                             scaleForDpi(1.25, 144), scaleForDpi(1.25, 192)}) {
+    SCOPED_TRACE(scale);
+    const auto px = [scale](int units) { return scaleUnits(units, scale); };
+    for (const Rect& r : apart) {
+      SCOPED_TRACE(r.name);
+      EXPECT_LE(px(r.x) + px(r.w), px(kWindowUnitsWide));
+      EXPECT_LE(px(r.y) + px(r.h), px(kWindowUnitsHigh));
+      for (const ControlSpec& c : kControls) {
+        if (c.Group == ControlGroup::Intro || c.Id == r.replaces) continue;
+        const bool apartX = px(r.x) + px(r.w) <= px(c.X) || px(c.X) + px(c.Width) <= px(r.x);
+        const bool apartY = px(r.y) + px(r.h) <= px(c.Y) || px(c.Y) + px(c.Height) <= px(r.y);
+        EXPECT_TRUE(apartX || apartY) << "covers " << c.Text << " (" << c.Id << ")";
+      }
+    }
+  }
+}
+
 TEST(FileDialogFilter, ListsTheExtensionFirstAndAllFilesSecond) {
   const std::wstring json = fileDialogFilter("json");
   const std::wstring want = std::wstring(L"Archivos JSON (*.json)") + L'\0' + L"*.json" + L'\0' +

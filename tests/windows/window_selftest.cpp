@@ -12,6 +12,7 @@
 #include "base/json_writer.h"
 #include "base/utf8.h"
 #include "flows/flows.h"
+#include "flows/screen_texts.h"
 #include "window/layout.h"
 #include "window/primitives.h"
 
@@ -54,7 +55,11 @@ std::optional<SelftestOptions> selftestOptionsFromCommandLine() {
   if (argv == nullptr) return std::nullopt;
   std::optional<SelftestOptions> options;
   if (argc == 5 && std::wstring_view(argv[1]) == L"--selftest")
-    options = SelftestOptions{Utf8FromWide(argv[2]), Utf8FromWide(argv[3]), Utf8FromWide(argv[4])};
+    options = SelftestOptions{false, Utf8FromWide(argv[2]), Utf8FromWide(argv[3]),
+                              Utf8FromWide(argv[4]), true};
+  else if (argc == 4 && std::wstring_view(argv[1]) == L"--driven")
+    options =
+        SelftestOptions{true, Utf8FromWide(argv[2]), "", "", std::wstring_view(argv[3]) == L"yes"};
   LocalFree(argv);
   return options;
 }
@@ -63,10 +68,11 @@ void installSelftestUi(WindowState& state, const SelftestOptions& options) {
   state.ui.msgbox = [](const std::string& title, const std::string& text, int icon) {
     record({"msgbox", title, text, icon, ""});
   };
-  // Yes, so a comparison whose identity cannot be verified goes on.
-  state.ui.askYesNo = [](const std::string& title, const std::string& text) {
-    record({"askYesNo", title, text, 0, "yes"});
-    return true;
+  // Yes, so a comparison whose identity cannot be verified goes on; the stop question as told.
+  state.ui.askYesNo = [options](const std::string& title, const std::string& text) {
+    const bool yes = title != screen_texts::kStopTitle || options.StopAnswer;
+    record({"askYesNo", title, text, 0, yes ? "yes" : "no"});
+    return yes;
   };
   // The open dialog picks the inventory of the last capture; the save dialog puts the suggested
   // name in the report folder.
@@ -86,6 +92,54 @@ void installSelftestUi(WindowState& state, const SelftestOptions& options) {
     record({"browseFolder", "", "", 0, options.ConfigFolder});
     return options.ConfigFolder;
   };
+}
+
+namespace {
+
+// Runs the window's messages until the action started by the last command has ended; its long
+// steps report back through them.
+void waitForAction(const WindowState& state) {
+  MSG message;
+  while (state.busy) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void writeCalls(JsonWriter& w) {
+  w.key("calls");
+  w.beginArray();
+  for (const Call& c : pendingCalls()) {
+    w.beginObject();
+    w.key("kind");
+    w.string(c.Kind);
+    w.key("title");
+    w.string(c.Title);
+    w.key("text");
+    w.string(c.Text);
+    w.key("icon");
+    w.integer(c.Icon);
+    w.key("answer");
+    w.string(c.Answer);
+    w.endObject();
+  }
+  w.endArray();
+}
+
+} // namespace
+
+void writeDrivenResult(const SelftestOptions& options) {
+  JsonWriter w;
+  w.beginObject();
+  writeCalls(w);
+  w.endObject();
+  // A failed write leaves no result file, which the test reports.
+  (void)CreateNewFile(options.ResultPath, w.finish());
 }
 
 void runSelftest(WindowState& state, const SelftestOptions& options) {
@@ -118,26 +172,11 @@ void runSelftest(WindowState& state, const SelftestOptions& options) {
   const auto step = [&](const char* name, int command) {
     pendingCalls().clear();
     if (command != 0) SendMessageW(state.mainWnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    waitForAction(state);
     w.beginObject();
     w.key("name");
     w.string(name);
-    w.key("calls");
-    w.beginArray();
-    for (const Call& c : pendingCalls()) {
-      w.beginObject();
-      w.key("kind");
-      w.string(c.Kind);
-      w.key("title");
-      w.string(c.Title);
-      w.key("text");
-      w.string(c.Text);
-      w.key("icon");
-      w.integer(c.Icon);
-      w.key("answer");
-      w.string(c.Answer);
-      w.endObject();
-    }
-    w.endArray();
+    writeCalls(w);
     w.key("controls");
     w.beginArray();
     for (std::size_t i = 0; i < state.controls.size(); ++i) {

@@ -10,12 +10,18 @@
 namespace corvanto {
 
 struct SelftestOptions {
+  // Whether the program runs its own script, or waits to be driven by another process and records
+  // the boxes it was asked to show.
+  bool Driven = false;
   std::string ResultPath;   // the JSON file written at the end (created new)
   std::string ConfigFolder; // what the folder picker answers
   std::string ReportFolder; // where the save dialog puts the report
+  bool StopAnswer = true;   // the answer to the question whether to stop a running action
 };
 
-// The options when the command line is "--selftest RESULT CONFIG REPORTS"; nothing otherwise.
+// The options when the command line is "--selftest RESULT CONFIG REPORTS" (the script) or
+// "--driven RESULT yes|no" (driven from outside, with the answer to the stop question); nothing
+// otherwise.
 std::optional<SelftestOptions> selftestOptionsFromCommandLine();
 
 // Replaces the window's message boxes, question, dialogs, folder picker and page opener with ones
@@ -24,5 +30,8 @@ void installSelftestUi(WindowState& state, const SelftestOptions& options);
 
 // Runs the script on the shown window, writes the result file and closes the window.
 void runSelftest(WindowState& state, const SelftestOptions& options);
+
+// Writes the boxes a driven run was asked to show to the result file, once the window is gone.
+void writeDrivenResult(const SelftestOptions& options);
 
 } // namespace corvanto
