@@ -32,6 +32,14 @@ std::string applicationFolder(const Ui& ui) {
   return JoinClean(ui.localAppData(), "QuillmereHub/Corvanto");
 }
 
+// A refusal of a location in the words of the command line: the window's "elige otro nombre"
+// becomes the option that takes another name.
+std::string refusalFor(const std::string& message, const std::string& option) {
+  const std::string windowWords = "; elige otro nombre";
+  if (!message.ends_with(windowWords)) return message;
+  return message.substr(0, message.size() - windowWords.size()) + "; indica otro con " + option;
+}
+
 } // namespace
 
 int RunAudit(const AuditCliOptions& options) {
@@ -75,11 +83,12 @@ int RunAudit(const AuditCliOptions& options) {
         return fail("Ubicación no permitida: la carpeta actual no sirve para el informe (" +
                     e.Message + "); indica otra con --report");
       }
-      return fail("Ubicación no permitida: " + report + ": " + e.Message);
+      return fail("Ubicación no permitida: " + report + ": " + refusalFor(e.Message, "--report"));
     }
     if (!options.Json.empty() && options.Json != kStdout) {
       if (Error e = CheckOutputOutsideConfig(options.Json, config); Failed(e)) {
-        return fail("Ubicación no permitida: " + options.Json + ": " + e.Message);
+        return fail("Ubicación no permitida: " + options.Json + ": " +
+                    refusalFor(e.Message, "--json"));
       }
     }
     // The default keeps the flow's own suggestion, stamped when it asks.
@@ -92,6 +101,7 @@ int RunAudit(const AuditCliOptions& options) {
   auditOptions.JsonText = options.Json == kStdout;
   auditOptions.JsonPath = auditOptions.JsonText ? std::string() : options.Json;
   const AuditResult result = auditAfter(ui, auditOptions);
+  FinishStatus(session, result.Written);
   if (!result.Written) {
     return kExitFailed;
   }

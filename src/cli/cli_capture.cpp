@@ -14,11 +14,15 @@ int RunCapture(const CaptureOptions& options) {
   session.Folder = options.Config;
   const Ui ui = MakeCliUi(session);
   FlowState state;
-  if (!captureBefore(ui, state)) {
+  const bool captured = captureBefore(ui, state);
+  FinishStatus(session, captured);
+  if (!captured) {
     return kExitFailed;
   }
-  if (options.ExportCopy && !exportSnapshot(ui, state)) {
-    return kExitFailed;
+  if (options.ExportCopy) {
+    const bool exported = exportSnapshot(ui, state);
+    FinishStatus(session, exported);
+    if (!exported) return kExitFailed;
   }
   if (session.StdoutFailed) {
     std::fprintf(stderr,

@@ -30,6 +30,19 @@ bool writeText(std::FILE* stream, std::string_view text) {
   return std::fflush(stream) == 0 && written;
 }
 
+// A status the command line still holds: it goes to stderr as progress or as a message, or to
+// stdout as the command's result once the command has succeeded.
+void releaseHeldStatus(CliSession& session, bool asResult) {
+  if (!session.HeldStatus) return;
+  const std::string text = std::move(*session.HeldStatus);
+  session.HeldStatus.reset();
+  if (!asResult) {
+    writeText(stderr, text);
+  } else if (!writeText(stdout, text)) {
+    session.StdoutFailed = true;
+  }
+}
+
 void prompt(std::string_view text) {
   const std::string printable = PrintableText(text);
   std::fwrite(printable.data(), 1, printable.size(), stderr);
@@ -156,9 +169,11 @@ std::optional<std::string> ReadInputLine() {
 Ui MakeCliUi(CliSession& session) {
   Ui ui;
   ui.msgbox = [&session](const std::string& title, const std::string& text, int) {
+    releaseHeldStatus(session, /*asResult=*/false);
     writeText(stderr, (session.Interactive ? "" : "corvanto: ") + title + ": " + text);
   };
   ui.askYesNo = [&session](const std::string& title, const std::string& text) {
+    releaseHeldStatus(session, /*asResult=*/false);
     if (session.Answer) {
       writeText(stderr, title + ": " + text + "\n" + (*session.Answer ? "sí" : "no"));
       return *session.Answer;
@@ -188,8 +203,13 @@ Ui MakeCliUi(CliSession& session) {
       session.Status = text;
       if (session.StatusOnStderr) {
         writeText(stderr, text);
-      } else if (!writeText(stdout, session.Interactive ? "\nESTADO\n" + text : text)) {
-        session.StdoutFailed = true;
+      } else if (session.Interactive) {
+        if (!writeText(stdout, "\nESTADO\n" + text)) session.StdoutFailed = true;
+      } else {
+        // Held until it is known what it is: a status that is painted at once or replaced is
+        // progress, one beside a message box is part of the message, the last one is the result.
+        releaseHeldStatus(session, /*asResult=*/false);
+        session.HeldStatus = text;
       }
       break;
     }
@@ -207,7 +227,10 @@ Ui MakeCliUi(CliSession& session) {
     return ReadInputLine().value_or("");
   };
   ui.openPage = [](const std::string& path) { return OpenWithDesktop(absoluteForOpener(path)); };
-  ui.repaint = [] { std::fflush(stdout); };
+  ui.repaint = [&session] {
+    releaseHeldStatus(session, /*asResult=*/false);
+    std::fflush(stdout);
+  };
   ui.showExportButton = [] {};
   ui.localAppData = [] { return LocalAppDataRoot(); };
   ui.localTime = [] { return LocalTimeNow(); };
@@ -232,6 +255,10 @@ Ui MakeCliUi(CliSession& session) {
     };
   }
   return ui;
+}
+
+void FinishStatus(CliSession& session, bool succeeded) {
+  releaseHeldStatus(session, succeeded);
 }
 
 } // namespace corvanto

@@ -28,7 +28,13 @@ struct CliSession {
   bool StatusOnStderr = false;
   // Set when something could not be written to stdout; the command then fails.
   bool StdoutFailed = false;
+  // Outside the terminal screens: the last status, not yet printed (see FinishStatus).
+  std::optional<std::string> HeldStatus;
 };
+
+// Ends a command's use of the session's Ui: the status still held is the command's result on
+// stdout when it succeeded, a message on stderr when it did not.
+void FinishStatus(CliSession& session, bool succeeded);
 
 // Where the report goes for a --report value: the suggested path when the option is empty, the
 // suggested file name inside the folder when it names an existing folder, else the option.

@@ -121,6 +121,10 @@ TEST_F(CliTest, CaptureThenAuditWithTheCapturedFile) {
             std::string::npos)
       << describe(captured);
   EXPECT_EQ(captured.Out.find("responde SÍ"), std::string::npos) << describe(captured);
+  // Progress is a message, never part of the result.
+  EXPECT_EQ(captured.Out.find("Analizando"), std::string::npos) << describe(captured);
+  EXPECT_NE(captured.Err.find("Analizando el estado previo"), std::string::npos)
+      << describe(captured);
 
   config.put(".HA_VERSION", "2026.11.1\n");
   const std::string report = out.path("informe.html");
@@ -129,6 +133,9 @@ TEST_F(CliTest, CaptureThenAuditWithTheCapturedFile) {
   ASSERT_EQ(audited.ExitCode, 0) << describe(audited);
   EXPECT_NE(ReadAll(report).find("huellas coinciden"), std::string::npos);
   EXPECT_NE(audited.Out.find("Errores detectados por el auditor: "), std::string::npos);
+  EXPECT_EQ(audited.Out.find("Analizando"), std::string::npos) << describe(audited);
+  EXPECT_NE(audited.Err.find("Analizando el estado actual"), std::string::npos)
+      << describe(audited);
   // One success block on stdout names the report once; nothing is opened without a terminal
   // or --open, and no message repeats the path.
   EXPECT_EQ(audited.Out.find(report), audited.Out.rfind(report)) << describe(audited);
@@ -148,7 +155,8 @@ TEST_F(CliTest, CaptureOfAFolderWithoutDashboardResourcesIsNotASuccess) {
   EXPECT_NE(r.Err.find("Captura incompleta: "), std::string::npos) << describe(r);
   EXPECT_NE(r.Err.find("No disponible: .storage/lovelace_resources"), std::string::npos)
       << describe(r);
-  EXPECT_EQ(r.Out.find("GUARDADA"), std::string::npos) << describe(r);
+  // A failed command prints no result: every line of it is a message.
+  EXPECT_TRUE(r.Out.empty()) << describe(r);
   EXPECT_TRUE(filesIn(appFolder(), "antes_").empty());
 
   // The audit screen has nothing to offer afterwards.
@@ -233,9 +241,11 @@ TEST_F(CliTest, UnverifiableIdentityIsAnsweredByTheOptionsAndNoAnswerMeansNo) {
     const ProgramRun r = run(args);
     EXPECT_EQ(r.ExitCode, 1) << describe(r);
     EXPECT_NE(r.Err.find("Identidad no verificable: "), std::string::npos) << describe(r);
-    EXPECT_NE(r.Out.find("Comparación cancelada. Puedes seleccionar otro inventario."),
+    // Exit 1: the status is a message on stderr, and there is no result on stdout.
+    EXPECT_NE(r.Err.find("Comparación cancelada. Puedes seleccionar otro inventario."),
               std::string::npos)
         << describe(r);
+    EXPECT_TRUE(r.Out.empty()) << describe(r);
     EXPECT_FALSE(fs::exists(out.path("r.html")));
   }
 
@@ -253,7 +263,7 @@ TEST_F(CliTest, RefusedReportPathsWriteNothing) {
       run({"audit", "--config", config.root(), "--report", out.path("taken.html")});
   EXPECT_EQ(taken.ExitCode, 1);
   EXPECT_EQ(taken.Err, "corvanto: Ubicación no permitida: " + out.path("taken.html") +
-                           ": el archivo ya existe; elige otro nombre\n");
+                           ": el archivo ya existe; indica otro con --report\n");
   // Refused before the scan: no status was ever printed.
   EXPECT_EQ(taken.Out, "");
   EXPECT_EQ(ReadAll(out.path("taken.html")), "mine");
@@ -262,6 +272,8 @@ TEST_F(CliTest, RefusedReportPathsWriteNothing) {
                                     out.path("new.html"), "--json", out.path("taken.json")});
   EXPECT_EQ(takenJson.ExitCode, 1);
   EXPECT_EQ(takenJson.Out, "") << describe(takenJson);
+  EXPECT_NE(takenJson.Err.find("el archivo ya existe; indica otro con --json"), std::string::npos)
+      << describe(takenJson);
   EXPECT_FALSE(fs::exists(out.path("new.html")));
 
   const std::string listing = detailedListing(config.root());
