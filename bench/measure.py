@@ -16,8 +16,11 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CORVANTO = os.path.join(ROOT, "build", "release", "src", "cli", "corvanto")
-STAGES = os.path.join(ROOT, "build", "release", "bench", "corvanto_bench_stages")
+# Another build (an older one, to compare before and after) can be named in the environment.
+CORVANTO = os.environ.get("CORVANTO_PROGRAM",
+                          os.path.join(ROOT, "build", "release", "src", "cli", "corvanto"))
+STAGES = os.environ.get("CORVANTO_STAGES",
+                        os.path.join(ROOT, "build", "release", "bench", "corvanto_bench_stages"))
 
 YAML_PATTERNS = [r"\bnotify\.telegram\b", r"\bplatform\s*:\s*telegram\b",
                  r"""integration_entities\s*\(\s*['"]hacs['"]\s*\)"""]
@@ -130,8 +133,11 @@ def measure(config, rounds):
             for k, v in sample.items():
                 rows[k].append(v)
 
+    def ratios(a, b):
+        return [x / y for x, y in zip(rows[a], rows[b])]
+
     def ratio(a, b):
-        return statistics.median(x / y for x, y in zip(rows[a], rows[b]))
+        return statistics.median(ratios(a, b))
 
     def ms(k):
         return statistics.median(rows[k]) * 1000
@@ -147,17 +153,19 @@ def measure(config, rounds):
             ("script inspection / sha256sum + rg", "scripts", "sha_rg", 1.2, False),
             ("registry parse / Python json.load", "registry", "json_load", 1.0, True)]:
         q = ratio(ours, tool)
-        results.append((name, ms(ours), ms(tool), q, ("<" if strict else "<=") + "%.1f" % goal,
-                        q < goal if strict else q <= goal))
+        spread = "%.2f-%.2f" % (min(ratios(ours, tool)), max(ratios(ours, tool)))
+        results.append((name, ms(ours), ms(tool), q, spread,
+                        ("<" if strict else "<=") + "%.1f" % goal, q < goal if strict else q <= goal))
     print("\n== %s (%d rounds, medians) ==" % (config, rounds))
     for name, detail in details.items():
         print("  stage %-18s %s" % (name, detail))
-    print("  %-38s %10s %10s %8s %6s" % ("comparison", "ours ms", "tool ms", "ratio", "goal"))
+    print("  %-38s %10s %10s %8s %11s %6s" % ("comparison", "ours ms", "tool ms", "ratio",
+                                              "min-max", "goal"))
     ok = True
-    for name, ours, tool, q, goal, met in results:
+    for name, ours, tool, q, spread, goal, met in results:
         ok &= met
-        print("  %-38s %10.1f %10.1f %8.2f %6s %s" % (name, ours, tool, q, goal,
-                                                        "ok" if met else "MISSED"))
+        print("  %-38s %10.1f %10.1f %8.2f %11s %6s %s" % (name, ours, tool, q, spread, goal,
+                                                             "ok" if met else "MISSED"))
     mem_ratio = rss / largest
     if largest >= 8 * 2**20:
         ok &= mem_ratio < 6

@@ -11,6 +11,7 @@
 #include "inventory/extended.h"
 #include "inventory/extended_internal.h"
 #include "inventory/json_access.h"
+#include "inventory/storage_lists.h"
 
 namespace {
 
@@ -30,15 +31,17 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
 
+  // The registry as the scan reads it: the members of each entity it keeps.
   auto start = Clock::now();
-  const auto [registry, registryErr] = readObj(joinBelow(root, ".storage/core.entity_registry"));
+  const auto [registry, registryErr] =
+      readStorageList(joinBelow(root, ".storage/core.entity_registry"), "entities",
+                      {"entity_id", "platform", "disabled_by", "unique_id"});
   const double registrySeconds = secondsSince(start);
   if (Failed(registryErr)) {
     std::fprintf(stderr, "registry: %s\n", registryErr.Message.c_str());
     return 1;
   }
-  std::printf("registry_parse %.6f entities=%zu\n", registrySeconds,
-              entries(registry, "entities").size());
+  std::printf("registry_parse %.6f entities=%zu\n", registrySeconds, registry.records());
 
   start = Clock::now();
   const auto [registered, registeredErr] = readObj(joinBelow(root, ".storage/lovelace_resources"));

@@ -32,11 +32,13 @@ if(WIN32)
 endif()
 
 # Reading backups: zlib for gzip and libgcrypt (with libgpg-error) for SecureTar, from Debian's
-# native and mingw packages alike. The cross build links the static archives.
+# native and mingw packages alike. The cross builds and the static programs link the static
+# archives. gcrypt.h includes gpg-error.h, which Debian keeps in the architecture's own folder.
 add_library(corvanto_backup_deps INTERFACE)
 find_path(CORVANTO_ZLIB_INCLUDE zlib.h REQUIRED)
 find_path(CORVANTO_GCRYPT_INCLUDE gcrypt.h REQUIRED)
-if(CMAKE_CROSSCOMPILING)
+find_path(CORVANTO_GPG_ERROR_INCLUDE gpg-error.h REQUIRED)
+if(CMAKE_CROSSCOMPILING OR CORVANTO_STATIC)
   set(_static_first libz.a libgcrypt.a libgpg-error.a)
 else()
   set(_static_first z gcrypt gpg-error)
@@ -48,7 +50,8 @@ find_library(CORVANTO_ZLIB_LIBRARY NAMES ${_z} z REQUIRED)
 find_library(CORVANTO_GCRYPT_LIBRARY NAMES ${_gcrypt} gcrypt REQUIRED)
 find_library(CORVANTO_GPG_ERROR_LIBRARY NAMES ${_gpg_error} gpg-error REQUIRED)
 target_include_directories(corvanto_backup_deps SYSTEM INTERFACE ${CORVANTO_ZLIB_INCLUDE}
-                                                                 ${CORVANTO_GCRYPT_INCLUDE})
+                                                                 ${CORVANTO_GCRYPT_INCLUDE}
+                                                                 ${CORVANTO_GPG_ERROR_INCLUDE})
 target_link_libraries(corvanto_backup_deps INTERFACE ${CORVANTO_GCRYPT_LIBRARY}
                                                      ${CORVANTO_GPG_ERROR_LIBRARY}
                                                      ${CORVANTO_ZLIB_LIBRARY})

@@ -6,13 +6,15 @@
 #   corvanto_VERSION_amd64.deb          /usr/bin/corvanto with its man page
 #   corvanto-VERSION-linux-x86_64       static program for any 64-bit PC Linux
 #   corvanto-VERSION-linux-aarch64      static program for 64-bit ARM Linux (Raspberry Pi)
-#   SHA256SUMS                          the sums of the four files above
+#   corvanto-VERSION-linux-LICENCIAS-TERCEROS.txt
+#                                       the licences of the libraries inside the Linux programs
+#   SHA256SUMS                          the sums of the five files above
 # File dates, archive entries and the man page date come from the last commit, so a rebuild of
 # the same commit gives the same archives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup-deps.sh native windows release
+tools/setup-deps.sh native windows release sysroot-aarch64
 jobs=$(nproc 2>/dev/null || echo 2)
 version=$(sed -n 's/.*kToolVersion = "\([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' src/base/version.h)
 version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h)
@@ -20,12 +22,20 @@ version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 export SOURCE_DATE_EPOCH
 
+# Each build folder is configured afresh, so no setting cached by an earlier run (a shared
+# library found before the static one was asked for) reaches a release file. Low priority: the
+# machine that builds releases is usually busy with other work too.
 build() { # preset target...
-  local preset=$1
+  local preset=$1 log=build/$1.log
   shift
   echo "== $preset" >&2
-  cmake --preset "$preset" >/dev/null
-  nice cmake --build --preset "$preset" -j "$jobs" --target "$@" >/dev/null
+  mkdir -p build
+  if ! { cmake --preset "$preset" --fresh &&
+    nice -n 19 cmake --build --preset "$preset" -j "$jobs" --target "$@"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "release: $preset failed (whole log: $log)" >&2
+    exit 1
+  fi
 }
 build release-windows Corvanto corvanto
 build release-linux-x86_64 corvanto
@@ -45,15 +55,16 @@ zipdir=$stage/windows
 mkdir -p "$zipdir"
 cp "$win/Corvanto.exe" "$win/corvanto-cli.exe" "$zipdir/"
 sed "s/@VERSION@/$version/; s/\$/\r/" packaging/windows/LEEME.txt >"$zipdir/LEEME.txt"
-packaging/windows/third-party-licences.sh | sed 's/$/\r/' >"$zipdir/LICENCIAS-TERCEROS.txt"
+packaging/third-party-licences.sh windows | sed 's/$/\r/' >"$zipdir/LICENCIAS-TERCEROS.txt"
 stamp "$zipdir"
 (cd "$zipdir" &&
   TZ=UTC zip -q -X -D "$dist/corvanto-$version-windows-x64.zip" Corvanto.exe corvanto-cli.exe \
     LEEME.txt LICENCIAS-TERCEROS.txt)
 
-# Linux: the static programs as they are.
+# Linux: the static programs as they are, and beside them the notices of the libraries inside.
 install -m 0755 "$x64" "dist/corvanto-$version-linux-x86_64"
 install -m 0755 "$arm" "dist/corvanto-$version-linux-aarch64"
+packaging/third-party-licences.sh linux >"dist/corvanto-$version-linux-LICENCIAS-TERCEROS.txt"
 
 # Debian package: the x86_64 program, its man page (from its own help) and the licences.
 deb=$stage/deb
@@ -62,7 +73,14 @@ mkdir -p "$deb/usr/share/man/man1" "$deb/usr/share/doc/corvanto" "$deb/DEBIAN"
 help2man --no-info --no-discard-stderr --section=1 --version-string="$version_text" \
   --name="auditoría de solo lectura de una carpeta de configuración de Home Assistant" \
   "$deb/usr/bin/corvanto" | gzip -9n >"$deb/usr/share/man/man1/corvanto.1.gz"
-install -m 0644 packaging/debian/copyright "$deb/usr/share/doc/corvanto/copyright"
+# The copyright file names the contact of the package and the exact sources of the LGPL
+# libraries inside the program.
+contact=$(sed -n 's/^Maintainer: .*<\(.*\)>$/\1/p' packaging/debian/control)
+lgpl_sources=$(dpkg-query -W -f='  ${source:Package} ${source:Version}\n' libgcrypt20-dev \
+  libgpg-error-dev libc6-dev:amd64 | sort -u)
+awk -v contact="$contact" -v sources="$lgpl_sources" '{ gsub("@CONTACT@", contact) }
+  $0 == "@LGPL_SOURCES@" { print sources; next } { print }' packaging/debian/copyright \
+  >"$deb/usr/share/doc/corvanto/copyright"
 size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
 sed "s/@VERSION@/$version/; s/@INSTALLED_SIZE@/$size/" packaging/debian/control \
   >"$deb/DEBIAN/control"

@@ -6,13 +6,15 @@
 # DPI (default 96) is the screen's density, Wine's LogPixels: 144 is a screen scaled to 150 %,
 # shown on a virtual screen as much larger as a real one of that scaling (1366 x 768 at 96).
 # Another density gets a Wine prefix of its own, so the test prefix stays at 96.
-# Needs the windows build (tools/test-windows.sh). Usage: tools/screenshot-windows.sh [OUTDIR] [DPI]
+# Needs the windows build (tools/test-windows.sh) or CORVANTO_EXE.
+# Usage: [CORVANTO_EXE=PATH] tools/screenshot-windows.sh [OUTDIR] [DPI]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/windows
 out=${1:-$build/screenshots}
-exe=$build/src/window/Corvanto.exe
+# CORVANTO_EXE names another build of the window program, such as the one in the release zip.
+exe=${CORVANTO_EXE:-$build/src/window/Corvanto.exe}
 [ -f "$exe" ] || { echo "screenshot-windows: build $exe first (tools/test-windows.sh)" >&2; exit 2; }
 mkdir -p "$out"
 

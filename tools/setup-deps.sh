@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only when some are missing.
 # Usage: tools/setup-deps.sh GROUP...
-#   (groups: native, windows, browser, bench, backups, release, share, fuzz)
+#   (groups: native, windows, browser, bench, backups, release, sysroot-aarch64, share, fuzz)
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=()
+want_sysroot=""
 for group in "$@"; do
   case "$group" in
     native) packages+=(cmake make ninja-build g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
@@ -20,6 +22,10 @@ for group in "$@"; do
     # libgpg-error's -dev packages cannot sit beside their native versions: never list them here.
     release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64
                       qemu-user-static help2man man-db zip unzip) ;;
+    # libgcrypt and libgpg-error for the aarch64 program, unpacked into build/sysroot-aarch64
+    # (cmake/aarch64-linux-gnu.cmake searches it): their arm64 -dev packages would replace the
+    # native ones if installed, so they are downloaded and unpacked instead.
+    sysroot-aarch64) want_sysroot=1 ;;
     # The network-share benchmark and its short CI test.
     share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
     # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native
@@ -29,22 +35,52 @@ for group in "$@"; do
   esac
 done
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup-deps: installing ${missing[*]}" >&2
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-for p in "${missing[@]}"; do
-  case "$p" in
-    *:*) arch=${p#*:}
-         dpkg --print-foreign-architectures | grep -qx "$arch" ||
-           "${sudo_cmd[@]}" dpkg --add-architecture "$arch" ;;
-  esac
+updated=""
+add_arch() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  "${sudo_cmd[@]}" dpkg --add-architecture "$1"
+  updated=""
+}
+update() { [ -n "$updated" ] || "${sudo_cmd[@]}" apt-get update -qq; updated=1; }
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
 done
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup-deps: installing ${missing[*]}" >&2
+  for p in "${missing[@]}"; do
+    case "$p" in *:*) add_arch "${p#*:}" ;; esac
+  done
+  update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
+fi
+
+if [ -n "$want_sysroot" ]; then
+  sysroot=$root/build/sysroot-aarch64
+  arm_debs=(libgcrypt20-dev:arm64 libgcrypt20:arm64 libgpg-error-dev:arm64 libgpg-error0:arm64)
+  if [ ! -f "$sysroot/.complete" ]; then
+    echo "setup-deps: unpacking ${arm_debs[*]} into $sysroot" >&2
+    add_arch arm64
+    update
+    download=$(mktemp -d)
+    # apt downloads as its own user where it can write, and warns otherwise.
+    chmod 0755 "$download"
+    chown _apt "$download" 2>/dev/null || true
+    (cd "$download" && apt-get download -qq "${arm_debs[@]}")
+    rm -rf "$sysroot.new"
+    mkdir -p "$sysroot.new"
+    for deb in "$download"/*.deb; do dpkg -x "$deb" "$sysroot.new"; done
+    basename -a "$download"/*.deb >"$sysroot.new/.complete"
+    rm -rf "$download" "$sysroot"
+    mv "$sysroot.new" "$sysroot"
+  fi
+  # Unpacking never touches the installed packages; the native build still needs its own.
+  for p in libgcrypt20-dev libgpg-error-dev; do
+    installed "$p" || { echo "setup-deps: native $p is missing" >&2; exit 1; }
+  done
+fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Tries every release file in dist/ (made by tools/release.sh) as a user would:
-# - SHA256SUMS matches the files;
-# - the zip holds its four files; under Wine its console program scans the examples and its
-#   window opens (both programs carry their manifest and version information);
-# - the .deb installs with dpkg -i (into a root folder of its own, so the machine is left as it
-#   was), its program runs from /usr/bin, its man page renders, and it removes cleanly;
+# - SHA256SUMS matches the files; the licence texts carry what the LGPL asks of a static link;
+# - the zip holds its four files; both programs carry their manifest and version information;
+#   under Wine its console program scans the examples and its window opens;
+# - the .deb installs with dpkg -i, its program runs from the PATH and scans the example, its man
+#   page renders, and it is removed again. As root on a machine without the package (CI), into
+#   the system itself; otherwise into a dpkg root of its own, so the machine is left as it was;
 # - both Linux programs are static, and the aarch64 one under qemu-aarch64-static gives byte for
 #   byte the inventories of the x86_64 one for examples/before and examples/after (so does the
 #   Windows console program).
@@ -17,17 +18,20 @@ zip=dist/corvanto-$version-windows-x64.zip
 deb=dist/corvanto_${version}_amd64.deb
 x64=dist/corvanto-$version-linux-x86_64
 arm=dist/corvanto-$version-linux-aarch64
-for f in "$zip" "$deb" "$x64" "$arm" dist/SHA256SUMS; do
+licences=dist/corvanto-$version-linux-LICENCIAS-TERCEROS.txt
+for f in "$zip" "$deb" "$x64" "$arm" "$licences" dist/SHA256SUMS; do
   [ -f "$f" ] || { echo "test-release: $f missing (run tools/release.sh)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+deb_installed=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "${WINEPREFIX:-}" ] && tools/wine-session.sh stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$deb_installed" ] && dpkg --purge corvanto >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,44 +48,91 @@ check() { # description command...
     echo "FAILED  $what"
   fi
 }
+# prints PATTERN command...: the command's whole output holds a line matching the extended
+# pattern. The output is read to its end first: `cmd | grep -q` under pipefail fails whenever
+# grep stops reading early.
+prints() {
+  local pattern=$1 out
+  shift
+  out=$("$@" 2>&1) || return 1
+  grep -qE -- "$pattern" <<<"$out"
+}
+# A program's run limited in time, so a hung program fails its check instead of the whole run.
+limited() { timeout 120 "$@" </dev/null; }
 # The inventory of a folder, without its capture time (the one field that differs between runs).
-inventory() { "$@" | grep -v '"captured_utc"'; }
-same() { cmp -s "$1" "$2" || { diff "$1" "$2" | head -n 20; return 1; }; }
+inventory() { limited "$@" | tr -d '\r' | grep -v '"captured_utc"'; }
+same_inventory() { # expected actual
+  grep -q '"entities"' "$1" || { echo "  $1 is no inventory"; return 1; }
+  cmp -s "$1" "$2" || { diff "$1" "$2" | head -n 20; return 1; }
+}
 
-sums_match() { (cd dist && sha256sum --quiet -c SHA256SUMS) && [ "$(wc -l <dist/SHA256SUMS)" -eq 4 ]; }
-check "SHA256SUMS matches the four files" sums_match
+sums_match() { (cd dist && sha256sum --quiet -c SHA256SUMS) && [ "$(wc -l <dist/SHA256SUMS)" -eq 5 ]; }
+check "SHA256SUMS matches the five files" sums_match
+
+# The notices that must travel with the statically linked LGPL libraries: each library named,
+# the offer of sources and object files with its contact, the exact source packages and the
+# licence's own text.
+lgpl_notice() { # file library...
+  local file=$1 text
+  shift
+  text=$(tr -d '\r' <"$file")
+  for needle in "$@" "a quien lo pida a " "tres años" "archivos" "objeto de Corvanto" \
+    "GNU LESSER GENERAL PUBLIC LICENSE" "Version 2.1, February 1999"; do
+    grep -qF -- "$needle" <<<"$text" || { echo "  $file: no \"$needle\""; return 1; }
+  done
+  ! grep -q '@[A-Z_]*@' <<<"$text"
+}
+check "the Linux programs' licences carry the LGPL notice and offer" lgpl_notice "$licences" \
+  "libgcrypt20 " "libgpg-error " "glibc " "Apache License"
 
 # Linux programs: static, the version they report, the same inventories on both architectures.
 static_for() { # file machine
-  readelf -h "$1" | grep -q "Machine: *$2" && ! readelf -l "$1" | grep -q INTERP &&
-    ! readelf -d "$1" | grep -q NEEDED
+  prints "Machine: *$2" readelf -h "$1" && ! prints INTERP readelf -l "$1" &&
+    ! prints NEEDED readelf -d "$1"
 }
-reports_version() { "$@" --version | grep -qxF "$version_text"; }
+version_line="^corvanto ${version_text//./\\.}\$"
 check "linux-x86_64 is a static x86-64 program" static_for "$x64" 'Advanced Micro Devices X86-64'
 check "linux-aarch64 is a static AArch64 program" static_for "$arm" AArch64
 check "linux-aarch64 runs under qemu and reports the version" \
-  reports_version qemu-aarch64-static "$arm"
+  prints "$version_line" limited qemu-aarch64-static "$arm" --version
 for ex in before after; do
-  inventory "$x64" scan --config "examples/$ex" >"$work/x64-$ex.json"
-  inventory qemu-aarch64-static "$arm" scan --config "examples/$ex" >"$work/arm-$ex.json"
+  inventory "$x64" scan --config "examples/$ex" >"$work/x64-$ex.json" || true
+  inventory qemu-aarch64-static "$arm" scan --config "examples/$ex" >"$work/arm-$ex.json" || true
   check "aarch64 and x86_64 inventories of examples/$ex are the same" \
-    same "$work/x64-$ex.json" "$work/arm-$ex.json"
+    same_inventory "$work/x64-$ex.json" "$work/arm-$ex.json"
 done
-check "the inventories are not empty" grep -q '"entities"' "$work/x64-before.json"
 
-# Debian package: installed with dpkg into a root of its own, run, removed.
-root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
-dpkg_root() { dpkg --root="$root" --force-not-root --force-script-chrootless --log=/dev/null "$@"; }
-check "the .deb installs with dpkg -i" dpkg_root -i "$deb"
-check "the installed /usr/bin/corvanto reports the version" reports_version "$root/usr/bin/corvanto"
-inventory "$root/usr/bin/corvanto" scan --config examples/before >"$work/deb-before.json" || true
-check "the installed program scans examples/before" same "$work/x64-before.json" "$work/deb-before.json"
-man_renders() { MANWIDTH=80 man -l "$1" 2>/dev/null | grep -q "corvanto capture"; }
+# Debian package: installed with dpkg -i, run from the PATH, removed.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W corvanto >/dev/null 2>&1; then
+  root=""
+  dpkg_deb() { dpkg --log=/dev/null "$@" >/dev/null; }
+  deb_installed=1
+else
+  root=$work/root
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  dpkg_deb() {
+    dpkg --root="$root" --force-not-root --force-script-chrootless --log=/dev/null "$@" >/dev/null
+  }
+fi
+on_path=(env "PATH=$root/usr/bin:$PATH") # the installed program first, found by its name
+check "the .deb installs with dpkg -i" dpkg_deb -i "$deb"
+check "corvanto is on the PATH at /usr/bin/corvanto" \
+  [ "$("${on_path[@]}" sh -c 'command -v corvanto')" = "$root/usr/bin/corvanto" ]
+check "corvanto --help shows its commands" prints '^ +capture' "${on_path[@]}" corvanto --help
+check "the installed program reports the version" prints "$version_line" "${on_path[@]}" corvanto --version
+inventory "${on_path[@]}" corvanto scan --config examples/before >"$work/deb-before.json" || true
+check "the installed program scans examples/before" \
+  same_inventory "$work/x64-before.json" "$work/deb-before.json"
 check "the man page renders the program's help" \
-  man_renders "$root/usr/share/man/man1/corvanto.1.gz"
-removes() { dpkg_root --purge corvanto && [ ! -e "$root/usr/bin/corvanto" ]; }
+  prints 'corvanto capture' env MANWIDTH=80 man -l "$root/usr/share/man/man1/corvanto.1.gz"
+debian_copyright() {
+  local file=$root/usr/share/doc/corvanto/copyright
+  grep -q '^License: LGPL-2.1+$' "$file" && grep -qF 'gives anyone who asks at' "$file" &&
+    grep -qE '^  libgcrypt20 [0-9]' "$file" && ! grep -q '@[A-Z_]*@' "$file"
+}
+check "the installed copyright file makes the LGPL offer" debian_copyright
+removes() { dpkg_deb --purge corvanto && deb_installed="" && [ ! -e "$root/usr/bin/corvanto" ]; }
 check "the .deb removes cleanly" removes
 
 # Windows zip: its files, their resources, the console program and the window under Wine.
@@ -89,13 +140,42 @@ unzip -q "$zip" -d "$work/zip"
 zip_files() { [ "$(cd "$work/zip" && LC_ALL=C ls | tr '\n' ' ')" = "$1" ]; }
 check "the zip holds the two programs, LEEME.txt and the licences" \
   zip_files 'Corvanto.exe LEEME.txt LICENCIAS-TERCEROS.txt corvanto-cli.exe '
-resources() { # exe: a resource section with the manifest and the original file name
-  x86_64-w64-mingw32-objdump -p "$1" | grep -q 'Resource Directory \[.rsrc\]' &&
-    strings "$1" | grep -q 'level="asInvoker"' && strings -el "$1" | grep -qxF "$(basename "$1")"
+# An exe's resources: its manifest (no elevation; the window also themed controls and per-monitor
+# DPI awareness) and its version information (each name followed by its value).
+resources() { # exe manifest-pattern...
+  local exe=$1 version_info
+  shift
+  prints 'Resource Directory \[\.rsrc\]' x86_64-w64-mingw32-objdump -p "$exe" || return 1
+  for pattern in 'level="asInvoker"' "$@"; do prints "$pattern" strings "$exe" || return 1; done
+  version_info=$(strings -el "$exe" | tr '\n' '|')
+  for pair in "CompanyName|Quillmere Hub|" "ProductName|Corvanto|" "FileVersion|$version|" \
+    "ProductVersion|$version_text|" "OriginalFilename|$(basename "$exe")|"; do
+    [[ "$version_info" == *"|$pair"* ]] || { echo "  $exe: no $pair in its version information"; return 1; }
+  done
+}
+check "the zip's licences carry the LGPL notice and offer" lgpl_notice \
+  "$work/zip/LICENCIAS-TERCEROS.txt" "libgcrypt20 " "libgpg-error " "zlib"
+# Statically linked: a program needing a DLL of the toolchain or of a library (libstdc++,
+# winpthread, zlib, libgcrypt...) would not start on a PC that lacks it.
+system_dlls_only() { # exe
+  local dlls
+  dlls=$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+  [ -n "$dlls" ] || return 1
+  for dll in $dlls; do
+    case "$dll" in
+      kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | shell32.dll | \
+        ole32.dll | advapi32.dll | bcrypt.dll | iphlpapi.dll | ws2_32.dll | msvcrt.dll) ;;
+      *) echo "  $1 needs $dll"; return 1 ;;
+    esac
+  done
 }
 for exe in Corvanto corvanto-cli; do
-  check "$exe.exe carries its manifest and version information" resources "$work/zip/$exe.exe"
+  check "$exe.exe needs only Windows' own DLLs" system_dlls_only "$work/zip/$exe.exe"
 done
+check "Corvanto.exe carries its manifest and version information" resources \
+  "$work/zip/Corvanto.exe" 'Microsoft\.Windows\.Common-Controls" version="6' 'PerMonitorV2'
+check "corvanto-cli.exe carries its manifest and version information" resources \
+  "$work/zip/corvanto-cli.exe"
 
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix}
 export WINEDEBUG=-all
@@ -111,22 +191,33 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 tools/wine-session.sh start
 
+check "corvanto-cli.exe under Wine reports the version" \
+  prints "$version_line" limited wine "$work/zip/corvanto-cli.exe" --version
 for ex in before after; do
-  inventory wine "$work/zip/corvanto-cli.exe" scan --config "examples/$ex" </dev/null |
-    tr -d '\r' >"$work/win-$ex.json" || true
+  inventory wine "$work/zip/corvanto-cli.exe" scan --config "examples/$ex" >"$work/win-$ex.json" ||
+    true
   check "corvanto-cli.exe under Wine gives the x86_64 inventory of examples/$ex" \
-    same "$work/x64-$ex.json" "$work/win-$ex.json"
+    same_inventory "$work/x64-$ex.json" "$work/win-$ex.json"
 done
 
+# The window: found by its title, shown, and at least the size of its layout at 96 DPI.
 wine "$work/zip/Corvanto.exe" </dev/null >/dev/null 2>&1 &
 app_pid=$!
 wid=""
 for _ in $(seq 150); do
-  wid=$(xdotool search --name "Corvanto v3" 2>/dev/null | head -1 || true)
+  wid=$(xdotool search --onlyvisible --name "Corvanto v3" 2>/dev/null | head -1 || true)
   [ -n "$wid" ] && break
   sleep 0.2
 done
-check "Corvanto.exe opens its window under Wine" [ -n "$wid" ]
+window_shown() {
+  [ -n "$wid" ] || return 1
+  local geometry width height
+  geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p')
+  width=${geometry%x*} height=${geometry#*x}
+  echo "  window $geometry"
+  [ "${width:-0}" -ge 600 ] && [ "${height:-0}" -ge 400 ]
+}
+check "Corvanto.exe opens its window under Wine" window_shown
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

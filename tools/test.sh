@@ -2,8 +2,8 @@
 # Builds and runs every test from a fresh machine: installs what is missing, checks the
 # formatting first (it costs seconds), then runs the native suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the headless-browser tests included), then every fuzz target
-# briefly on its corpus, then the Windows build and its suite under Wine, then the scan of the
-# example over an SMB share where the machine allows it.
+# briefly on its corpus, then the Windows build and its suite under Wine, then the release files
+# (built and tried), then the scan of the example over an SMB share where the machine allows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,6 +44,11 @@ done
 echo "== Windows build and tests under Wine"
 tools/setup-deps.sh windows
 tools/test-windows.sh
+
+# Cost on a fresh machine with two cores: see README, "Making the release files".
+echo "== release files: built, then tried as a user would (zip under Wine, .deb, qemu)"
+tools/release.sh
+tools/test-release.sh
 
 echo "== scan over an SMB share with 1 ms of round trip (root, /dev/fuse and namespaces needed)"
 tools/setup-deps.sh share

@@ -9,6 +9,11 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Bytes that go out as they are: printable ASCII other than the escaped few.
+bool plainAscii(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 } // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -16,6 +21,15 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out.push_back('"');
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of plain ASCII, nearly every byte of an inventory, are copied at once.
+    std::size_t run = i;
+    while (run < s.size() && plainAscii(static_cast<unsigned char>(s[run])))
+      ++run;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     const std::size_t len = Utf8SequenceLength(s, i);
     if (len == 0) {
@@ -76,12 +90,18 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
+void JsonWriter::flush() {
+  if (!failed_ && !out_.empty()) failed_ = !sink_(out_);
+  out_.clear();
+}
+
 void JsonWriter::newLine() {
   out_.push_back('\n');
   out_.append(levels_.size() * 2, ' ');
 }
 
 void JsonWriter::beginValue() {
+  spill();
   if (afterKey_) {
     afterKey_ = false;
     return;
@@ -93,6 +113,7 @@ void JsonWriter::beginValue() {
 }
 
 void JsonWriter::key(std::string_view name) {
+  spill();
   Level& level = levels_.back();
   if (level.count++ > 0) out_.push_back(',');
   newLine();
@@ -144,6 +165,10 @@ void JsonWriter::boolean(bool value) {
 
 std::string JsonWriter::finish() {
   out_.push_back('\n');
+  if (sink_) {
+    flush();
+    return {};
+  }
   return std::move(out_);
 }
 

@@ -9,12 +9,16 @@
 //   w.key("b"); w.beginArray(); w.endArray();
 //   w.endObject();
 //   std::string text = w.finish();   // "{\n  \"a\": 1,\n  \"b\": []\n}\n"
+//
+// A writer made with a sink hands the text on in pieces as it grows instead of holding it whole.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvanto {
@@ -22,8 +26,17 @@ namespace corvanto {
 // Appends `s` to `out` as a quoted JSON string with the writer's escaping.
 void AppendJsonString(std::string& out, std::string_view s);
 
+// Takes one piece of the text; false when it could not be written.
+using JsonSink = std::function<bool(std::string_view piece)>;
+
 class JsonWriter {
 public:
+  JsonWriter() = default;
+  // Text goes to `sink` in pieces of about kJsonPieceBytes; finish() then returns "".
+  explicit JsonWriter(JsonSink sink) : sink_(std::move(sink)) {}
+
+  static constexpr std::size_t kJsonPieceBytes = 64 * 1024;
+
   void beginObject();
   void endObject();
   void beginArray();
@@ -44,7 +57,10 @@ public:
   void stringArray(const std::vector<std::string>& items);
   void integerObject(const std::map<std::string, std::int64_t>& items);
   // The text written so far followed by one line feed. Call once, after the outermost value.
+  // With a sink, the rest of the text goes to it and the result is "".
   std::string finish();
+  // A sink refused a piece (nothing more was handed to it).
+  bool failed() const { return failed_; }
 
 private:
   struct Level {
@@ -54,7 +70,14 @@ private:
   // Starts a new value: in an array a new element line; after key() nothing more.
   void beginValue();
   void newLine();
+  // Hands the text held so far to the sink once it fills a piece.
+  void spill() {
+    if (sink_ && out_.size() >= kJsonPieceBytes) flush();
+  }
+  void flush();
 
+  JsonSink sink_;
+  bool failed_ = false;
   std::string out_;
   std::vector<Level> levels_;
   bool afterKey_ = false;

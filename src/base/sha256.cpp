@@ -6,9 +6,11 @@
 namespace corvanto {
 
 std::string Sha256Hex(std::string_view bytes) {
-  Sha256 h;
+  thread_local Sha256 h;
   h.update(bytes);
-  return h.finishHex();
+  std::string hex = h.finishHex();
+  h.reset();
+  return hex;
 }
 
 std::string DigestHex(const unsigned char* digest, std::size_t n) {

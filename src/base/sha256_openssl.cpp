@@ -15,9 +15,24 @@ struct Sha256::State {
   }
 };
 
+namespace {
+
+// The digest's implementation, looked up once for the process rather than at every start.
+const EVP_MD* sha256Method() {
+  static EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return method;
+}
+
+} // namespace
+
 Sha256::Sha256() : state_(std::make_unique<State>()) {
   state_->ctx = EVP_MD_CTX_new();
-  state_->ok = state_->ctx != nullptr && EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr) == 1;
+  reset();
+}
+
+void Sha256::reset() {
+  state_->ok = state_->ctx != nullptr && sha256Method() != nullptr &&
+               EVP_DigestInit_ex(state_->ctx, sha256Method(), nullptr) == 1;
 }
 
 Sha256::~Sha256() = default;

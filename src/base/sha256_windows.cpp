@@ -10,12 +10,10 @@
 namespace corvanto {
 
 struct Sha256::State {
-  BCRYPT_ALG_HANDLE alg = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool ok = false;
   ~State() {
     if (hash != nullptr) BCryptDestroyHash(hash);
-    if (alg != nullptr) BCryptCloseAlgorithmProvider(alg, /*flags=*/0);
   }
 };
 
@@ -25,14 +23,45 @@ bool succeeded(NTSTATUS status) {
   return status >= 0;
 }
 
+// One algorithm provider for the whole run: opening one is slow, and hash objects made from it
+// may live in any thread. Closed when the program ends.
+class Provider {
+public:
+  Provider() {
+    if (!succeeded(BCryptOpenAlgorithmProvider(&alg_, BCRYPT_SHA256_ALGORITHM,
+                                               /*implementation=*/nullptr, /*flags=*/0)))
+      alg_ = nullptr;
+  }
+  ~Provider() {
+    if (alg_ != nullptr) BCryptCloseAlgorithmProvider(alg_, /*flags=*/0);
+  }
+  Provider(const Provider&) = delete;
+  Provider& operator=(const Provider&) = delete;
+  BCRYPT_ALG_HANDLE handle() const { return alg_; }
+
+private:
+  BCRYPT_ALG_HANDLE alg_ = nullptr;
+};
+
+BCRYPT_ALG_HANDLE sha256Provider() {
+  static const Provider provider;
+  return provider.handle();
+}
+
 } // namespace
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
+  reset();
+}
+
+void Sha256::reset() {
   State& s = *state_;
-  s.ok = succeeded(BCryptOpenAlgorithmProvider(&s.alg, BCRYPT_SHA256_ALGORITHM,
-                                               /*implementation=*/nullptr, /*flags=*/0)) &&
-         succeeded(BCryptCreateHash(s.alg, &s.hash, /*hashObject=*/nullptr, /*objectSize=*/0,
-                                    /*secret=*/nullptr, /*secretSize=*/0, /*flags=*/0));
+  if (s.hash != nullptr) BCryptDestroyHash(s.hash);
+  s.hash = nullptr;
+  s.ok = sha256Provider() != nullptr &&
+         succeeded(BCryptCreateHash(sha256Provider(), &s.hash, /*hashObject=*/nullptr,
+                                    /*objectSize=*/0, /*secret=*/nullptr, /*secretSize=*/0,
+                                    /*flags=*/0));
 }
 
 Sha256::~Sha256() = default;

@@ -25,8 +25,8 @@ int RunScan(const ScanOptions& options) {
     std::fprintf(stderr, "corvanto: %s\n", r.Err.Message.c_str());
     return 1;
   }
-  const std::string text = InventoryText(r.Value);
-  if (!WriteStdout(text)) {
+  // Written in pieces as it is made: the text of a large folder is never held whole.
+  if (!WriteInventory(r.Value, WriteStdout)) {
     std::fprintf(stderr, "corvanto: no se puede escribir la salida estándar\n");
     return 1;
   }

@@ -1,5 +1,6 @@
 // Search for a fixed ASCII text, with optional ASCII case folding: sixteen positions at a time
-// are tested for the text's first and last byte, and only positions that pass are compared whole.
+// are tested for the two bytes of the text that are rarest in configuration and script text, and
+// only positions that pass are compared whole.
 #include "inventory/ascii_search.h"
 
 #include <cstdint>
@@ -26,6 +27,18 @@ Bytes16 splat(unsigned char c) {
   return v;
 }
 
+// Bytes of YAML, scripts and logs from the most frequent on (letters in lower case); any byte not
+// listed counts as rarer than all of them.
+constexpr std::string_view kCommonBytes =
+    " etaoinsrlcdhu\nmp\"._:f-gy,b/w=v()k0'12x\t;{}<>345[]6789"
+    "jzq";
+
+// How common byte `c` is: 0 for the rarest, higher for more frequent ones.
+std::size_t commonness(unsigned char c) {
+  const std::size_t at = kCommonBytes.find(static_cast<char>(LowerAsciiChar(static_cast<char>(c))));
+  return at == std::string_view::npos ? 0 : kCommonBytes.size() - at;
+}
+
 } // namespace
 
 AsciiFinder::AsciiFinder(std::string_view needle, bool ignoreCase) : needle_(needle) {
@@ -35,6 +48,19 @@ AsciiFinder::AsciiFinder(std::string_view needle, bool ignoreCase) : needle_(nee
   }
   for (char& c : needle_)
     c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  // The two positions whose bytes are rarest (the earlier on ties); one position for one byte.
+  const auto* n = reinterpret_cast<const unsigned char*>(needle_.data());
+  const auto rarer = [&](std::size_t a, std::size_t b) {
+    return commonness(n[a]) < commonness(n[b]);
+  };
+  for (std::size_t i = 1; i < needle_.size(); ++i) {
+    if (rarer(i, rare1_)) {
+      rare2_ = rare1_;
+      rare1_ = i;
+    } else if (rare2_ == rare1_ || rarer(i, rare2_)) {
+      rare2_ = i;
+    }
+  }
 }
 
 bool AsciiFinder::matchesAt(const unsigned char* p) const {
@@ -55,17 +81,17 @@ std::size_t AsciiFinder::find(std::string_view hay, std::size_t from) const {
   // Setting bit 0x20 turns an upper-case letter into its lower-case one; it is applied only
   // where the needle has a letter and case is ignored, and it can only add candidates, which
   // the whole comparison then settles.
-  const bool foldFirst = fold('A') == 'a' && IsAsciiLetter(n[0]);
-  const bool foldLast = fold('A') == 'a' && IsAsciiLetter(n[m - 1]);
-  const Bytes16 firstOr = splat(foldFirst ? 0x20 : 0);
-  const Bytes16 lastOr = splat(foldLast ? 0x20 : 0);
-  const Bytes16 first = splat(n[0]);
-  const Bytes16 lastByte = splat(n[m - 1]);
+  const bool folding = fold('A') == 'a';
+  const Bytes16 or1 = splat(folding && IsAsciiLetter(n[rare1_]) ? 0x20 : 0);
+  const Bytes16 or2 = splat(folding && IsAsciiLetter(n[rare2_]) ? 0x20 : 0);
+  const Bytes16 byte1 = splat(n[rare1_]);
+  const Bytes16 byte2 = splat(n[rare2_]);
 
   std::size_t pos = from;
   while (pos + 16 <= last + 1) {
+    // Both tested bytes lie inside the text, so the loads stay within the hay.
     const auto hit =
-        ((load16(h + pos) | firstOr) == first) & ((load16(h + pos + m - 1) | lastOr) == lastByte);
+        ((load16(h + pos + rare1_) | or1) == byte1) & ((load16(h + pos + rare2_) | or2) == byte2);
     std::uint64_t halves[2];
     std::memcpy(halves, &hit, sizeof halves);
     if ((halves[0] | halves[1]) != 0) {

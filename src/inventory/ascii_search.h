@@ -32,6 +32,10 @@ private:
   bool matchesAt(const unsigned char* p) const;
 
   std::string needle_; // folded when ignoring case
+  // The positions in the needle of its two rarest bytes, tested before anything else (the same
+  // position twice for a one-byte needle).
+  std::size_t rare1_ = 0;
+  std::size_t rare2_ = 0;
   std::array<unsigned char, 256> fold_{};
 };
 

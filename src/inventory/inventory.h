@@ -28,6 +28,10 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);
 
+// The same text handed to `sink` in pieces as it is written, never held whole; false when the
+// sink refused a piece (nothing more is handed to it then).
+bool WriteInventory(const Snapshot& s, const std::function<bool(std::string_view piece)>& sink);
+
 // Whether a repair issue of the store names the repository, by full name or by removed id (the
 // scan keeps such repositories; the analysis matches removed ones against the repairs).
 bool repositoryInRepairs(const Repository& r, const std::vector<Repair>& repairs);
@@ -40,7 +44,8 @@ void WriteRepositoryJSON(JsonWriter& w, const Repository& r);
 // write, and writes `data`. A file that fails while being written is removed.
 Error writeNewFile(const std::string& path, std::string_view data);
 
-// Writes the inventory text of `s` to a new file at `path`.
+// Writes the inventory text of `s` to a new file at `path`, in pieces as it is made. A file this
+// call created but could not complete is removed.
 Error SaveSnapshot(const std::string& path, const Snapshot& s);
 
 // Reads and checks an inventory file (schemas 1 to 4); on error the value must not be used.

@@ -125,10 +125,7 @@ void map(JsonWriter& w, std::string_view key, const std::map<std::string, T>& it
   w.endObject();
 }
 
-} // namespace
-
-std::string InventoryText(const Snapshot& s) {
-  JsonWriter w;
+void writeInventory(JsonWriter& w, const Snapshot& s) {
   w.beginObject();
   optList(w, "repositories", s.Repositories);
   optList(w, "references", s.References);
@@ -155,7 +152,21 @@ std::string InventoryText(const Snapshot& s) {
   w.key("read_errors");
   w.stringArray(s.ReadErrors);
   w.endObject();
+}
+
+} // namespace
+
+std::string InventoryText(const Snapshot& s) {
+  JsonWriter w;
+  writeInventory(w, s);
   return w.finish();
+}
+
+bool WriteInventory(const Snapshot& s, const JsonSink& sink) {
+  JsonWriter w(sink);
+  writeInventory(w, s);
+  w.finish();
+  return !w.failed();
 }
 
 } // namespace corvanto

@@ -13,8 +13,9 @@
 #include <boost/json/parse_options.hpp>
 
 #include "base/large_blocks.h"
+#include "base/read_buffer.h"
 #include "base/utf8.h"
-#include "inventory/json_surrogates.h"
+#include "inventory/json_feeder.h"
 
 namespace corvanto {
 
@@ -208,130 +209,48 @@ private:
   bool numberNegative_ = false; // that number began with a minus sign
 };
 
-Error badJson(std::string_view what, std::size_t position) {
-  std::string text = "formato JSON no válido en el byte " + std::to_string(position);
-  if (!what.empty()) text.append(": ").append(what);
-  return MakeError(ErrKind::BadJSON, std::move(text));
-}
-
 const json::object& emptyObject() {
   static const json::object empty;
   return empty;
 }
 
-bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 } // namespace
 
-namespace {
+Error badJsonAt(std::string_view what, std::uint64_t position) {
+  std::string text = "formato JSON no válido en el byte " + std::to_string(position);
+  if (!what.empty()) text.append(": ").append(what);
+  return MakeError(ErrKind::BadJSON, std::move(text));
+}
 
-// Parses one JSON text that arrives in pieces, so a large file never has to be held whole: only
-// the parsed tree takes memory. Byte positions in messages count from 1 at the start of the input.
-class JsonFeeder {
-public:
-  // `textBytes`: the expected length of the whole text.
-  explicit JsonFeeder(std::uint64_t textBytes) : parser_(options(), treeStorage(textBytes)) {}
+json::parse_options jsonParseOptions() {
+  json::parse_options o;
+  o.max_depth = kMaxJsonDepth;
+  o.allow_invalid_utf8 = true; // repaired to U+FFFD by the handlers
+  return o;
+}
 
-  // Parses the next bytes, which start at 0-based position `start` of the input. Once the input
-  // is known to be malformed, later bytes are ignored. Lone surrogate escapes are mended on the
-  // way (an escape cut at the end of `bytes` waits for the next piece).
-  void feed(std::string_view bytes, std::uint64_t start) {
-    if (Failed(err_)) return;
-    const std::uint64_t heldBefore = mender_.held();
-    const std::string_view ready = mender_.mend(bytes);
-    parse(ready, start - heldBefore);
+Error jsonParseFailure(const json::error_code& ec, std::uint64_t position) {
+  if (ec == json::error::incomplete) {
+    return MakeError(ErrKind::BadJSON, "formato JSON no válido: el texto termina antes de "
+                                       "completar el valor");
   }
-
-  // Ends the input, which held `size` bytes in all.
-  Result<json::value> finish(std::uint64_t size) {
-    if (!Failed(err_)) {
-      const std::string_view rest = mender_.finish();
-      parse(rest, size - rest.size());
-    }
-    if (!Failed(err_) && !done_) {
-      json::error_code ec;
-      try {
-        parser_.write_some(/*more=*/false, "", 0, ec);
-      } catch (const std::exception&) {
-        err_ = badJson("memoria insuficiente", size + 1);
-      }
-      if (!Failed(err_) && ec) err_ = failure(ec, size + 1);
-    }
-    if (Failed(err_)) return {{}, err_};
-    return {parser_.handler().take(), {}};
-  }
-
-private:
-  void parse(std::string_view bytes, std::uint64_t start) {
-    if (Failed(err_) || bytes.empty()) return;
-    std::size_t used = 0;
-    if (!done_) {
-      json::error_code ec;
-      try {
-        used = parser_.write_some(/*more=*/true, bytes.data(), bytes.size(), ec);
-      } catch (const std::exception&) {
-        // Allocation failure inside the library: treated like any unreadable text.
-        err_ = badJson("memoria insuficiente", start + 1);
-        return;
-      }
-      if (ec) {
-        err_ = failure(ec, start + used + 1);
-        return;
-      }
-      done_ = parser_.done();
-    }
-    if (done_) {
-      while (used < bytes.size() && isWhiteSpace(bytes[used]))
-        ++used;
-      if (used < bytes.size()) err_ = badJson("datos sobrantes tras el valor", start + used + 1);
-    }
-  }
-
-  static json::parse_options options() {
-    json::parse_options o;
-    o.max_depth = kMaxJsonDepth;
-    o.allow_invalid_utf8 = true; // repaired to U+FFFD by the builder
-    return o;
-  }
-
-  static Error failure(const json::error_code& ec, std::uint64_t position) {
-    if (ec == json::error::incomplete) {
-      return MakeError(ErrKind::BadJSON, "formato JSON no válido: el texto termina antes de "
-                                         "completar el valor");
-    }
-    if (ec == json::error::too_deep) {
-      return badJson("anidamiento superior a " + std::to_string(kMaxJsonDepth) + " niveles",
+  if (ec == json::error::too_deep) {
+    return badJsonAt("anidamiento superior a " + std::to_string(kMaxJsonDepth) + " niveles",
                      position);
-    }
-    return badJson({}, position);
   }
-
-  json::basic_parser<TreeBuilder> parser_;
-  LoneSurrogateMender mender_;
-  Error err_;
-  bool done_ = false;
-};
-
-} // namespace
-
-Result<json::value> parseJson(std::string_view text, std::size_t offset) {
-  JsonFeeder feeder(text.size());
-  feeder.feed(text, offset);
-  return feeder.finish(offset + text.size());
+  return badJsonAt({}, position);
 }
 
-Result<json::value> readObj(const std::string& path, const ConfigSource& source) {
-  // Read in pieces straight into the parser: the text is never held whole, so a large registry
-  // costs the memory of its tree alone. The whole file is still read (up to the bound) even
-  // after a syntax error, so that a file over the bound is always reported as such.
+Result<SourceFile> openJsonFile(const std::string& path, const ConfigSource& source) {
   auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {{}, openErr};
-  const std::uint64_t size = file.Size;
-  if (size > kMaxJsonBytes) return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
+  if (file.Size > kMaxJsonBytes)
+    return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
+  return {std::move(file), {}};
+}
 
-  JsonFeeder feeder(size);
+Result<std::uint64_t>
+pumpJsonFile(SourceFile& file, const std::function<void(std::string_view, std::uint64_t)>& feed) {
   std::string head;           // the first bytes, until the byte-order mark question is settled
   std::uint64_t position = 0; // input position of the next byte fed
   std::uint64_t total = 0;    // bytes read
@@ -341,21 +260,19 @@ Result<json::value> readObj(const std::string& path, const ConfigSource& source)
       h.remove_prefix(3);
       position = 3;
     }
-    feeder.feed(h, position);
+    feed(h, position);
     position += h.size();
   };
-  std::array<char, 64 * 1024> buf;
+  ReadBuffer buf(kJsonReadPieceBytes);
   while (true) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kMaxJsonBytes + 1 - total, buf.size()));
     auto [got, readErr] = file.Read(buf.data(), want);
-    if (Failed(readErr)) return {{}, readErr};
+    if (Failed(readErr)) return {0, readErr};
     if (got == 0) break;
     total += got;
     // The file grew after it was sized: refused like a file over the bound from the start.
-    if (total > kMaxJsonBytes) {
-      return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
-    }
+    if (total > kMaxJsonBytes) return {0, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
     std::string_view chunk(buf.data(), got);
     if (position == 0 && head.size() < 3) {
       const std::size_t take = std::min<std::size_t>(3 - head.size(), chunk.size());
@@ -364,11 +281,31 @@ Result<json::value> readObj(const std::string& path, const ConfigSource& source)
       if (head.size() < 3) continue;
       feedHead();
     }
-    feeder.feed(chunk, position);
+    feed(chunk, position);
     position += chunk.size();
   }
   if (position == 0) feedHead(); // a file of fewer than three bytes
-  return feeder.finish(position);
+  return {position, {}};
+}
+
+Result<json::value> parseJson(std::string_view text, std::size_t offset) {
+  JsonFeeder<TreeBuilder> feeder(treeStorage(text.size()));
+  feeder.feed(text, offset);
+  if (Error err = feeder.finish(offset + text.size()); Failed(err)) return {{}, err};
+  return {feeder.handler().take(), {}};
+}
+
+Result<json::value> readObj(const std::string& path, const ConfigSource& source) {
+  // Read in pieces straight into the parser: the text is never held whole, so a large registry
+  // costs the memory of its tree alone.
+  auto [file, openErr] = openJsonFile(path, source);
+  if (Failed(openErr)) return {{}, openErr};
+  JsonFeeder<TreeBuilder> feeder(treeStorage(file.Size));
+  auto [size, readErr] = pumpJsonFile(
+      file, [&](std::string_view bytes, std::uint64_t start) { feeder.feed(bytes, start); });
+  if (Failed(readErr)) return {{}, readErr};
+  if (Error err = feeder.finish(size); Failed(err)) return {{}, err};
+  return {feeder.handler().take(), {}};
 }
 
 const json::object& objMap(const json::value& v) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/file_io.h"
+#include "base/read_buffer.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 
@@ -98,20 +99,20 @@ std::optional<std::vector<RuntimeSignal>>
 countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t pieceBytes) {
   pieceBytes = std::max<std::size_t>(pieceBytes, 1);
   const std::size_t keep = longestSignalText() - 1;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(keep + pieceBytes);
+  const ReadBuffer buffer(keep + pieceBytes);
   SignalCounter counter;
   std::uint64_t total = 0; // bytes read so far
   std::size_t carry = 0;   // bytes repeated from the previous window
   while (total < limit) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, limit - total));
-    const std::optional<std::size_t> got = read(buffer.get() + carry, want);
+    const std::optional<std::size_t> got = read(buffer.data() + carry, want);
     if (!got) return std::nullopt;
     if (*got == 0) break;
-    counter.scan(std::string_view(buffer.get(), carry + *got), total - carry, carry);
+    counter.scan(std::string_view(buffer.data(), carry + *got), total - carry, carry);
     total += *got;
     const std::size_t next = std::min<std::size_t>(keep, carry + *got);
-    std::copy(buffer.get() + carry + *got - next, buffer.get() + carry + *got, buffer.get());
+    std::copy(buffer.data() + carry + *got - next, buffer.data() + carry + *got, buffer.data());
     carry = next;
   }
   return counter.signals();

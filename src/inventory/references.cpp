@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/dir_walk.h"
+#include "base/read_buffer.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
 #include "inventory/scan_patterns.h"
@@ -46,7 +47,7 @@ struct ReferenceWalk {
   int Count = 0;
   bool LimitReached = false;
   std::vector<CodeReference> Out;
-  std::string Buffer; // one line buffer for all files, kMaxLineBytes long
+  ReadBuffer Buffer{kMaxLineBytes}; // one line buffer for all files
 };
 
 void addReference(ReferenceWalk& walk, std::string_view kind, const std::string& rel,
@@ -91,8 +92,7 @@ void scanLines(std::string_view text, const std::string& rel, std::int64_t& line
 // Reads one file line by line through a buffer of kMaxLineBytes, at most kMaxYamlFileBytes in
 // all. A line that does not fit, or a read error, marks the walk as partial.
 void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk& walk) {
-  std::string& buf = walk.Buffer;
-  buf.resize(kMaxLineBytes);
+  ReadBuffer& buf = walk.Buffer;
   std::size_t filled = 0;
   std::uint64_t total = 0;
   std::int64_t linesBefore = 0;
@@ -131,8 +131,7 @@ void scanYamlStream(const ReadSome& read, const std::string& rel, ReferenceWalk&
     }
     const std::size_t complete = lastFeed + 1;
     scanLines(data.substr(0, complete), rel, linesBefore, walk);
-    std::copy(buf.begin() + static_cast<std::ptrdiff_t>(complete),
-              buf.begin() + static_cast<std::ptrdiff_t>(filled), buf.begin());
+    std::copy(buf.data() + complete, buf.data() + filled, buf.data());
     filled -= complete;
   }
 }

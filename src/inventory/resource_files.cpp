@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/read_buffer.h"
 #include "base/sha256.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
@@ -27,27 +28,21 @@ std::string_view baseFolder(const Resource& r) {
   return r.Via == "local" ? "www" : "www/community";
 }
 
-// What one inspection run keeps between files: the read buffer.
-struct Inspector {
-  std::unique_ptr<char[]> Buffer; // kMaxScriptBytes, allocated on first use, never zero-filled
-};
-
-// The hash and names of one script, read whole into the inspector's buffer (one allocation
-// serves every file; pages beyond the largest file are never touched).
-JSInspection inspectScript(const ConfigSource& source, const std::string& path, Inspector& in) {
+// The hash and names of one script, read whole into `buf` (kMaxScriptBytes long; one buffer
+// serves every file, and pages beyond the largest file are never touched).
+JSInspection inspectScript(const ConfigSource& source, const std::string& path, ReadBuffer& buf) {
   auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {};
   const std::uint64_t size = file.Size;
   if (size == 0 || size > kMaxScriptBytes) return {};
-  if (!in.Buffer) in.Buffer = std::make_unique_for_overwrite<char[]>(kMaxScriptBytes);
   std::size_t filled = 0;
   while (filled < kMaxScriptBytes) {
-    auto [got, readErr] = file.Read(in.Buffer.get() + filled, kMaxScriptBytes - filled);
+    auto [got, readErr] = file.Read(buf.data() + filled, kMaxScriptBytes - filled);
     if (Failed(readErr)) return {};
     if (got == 0) break;
     filled += got;
   }
-  const std::string_view bytes(in.Buffer.get(), filled);
+  const std::string_view bytes(buf.data(), filled);
   JSInspection out;
   out.FileHash = Sha256Hex(bytes);
   out.ElementNames = definedElementNames(bytes);
@@ -98,17 +93,17 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
 }
 
 JSInspection readJSInspection(const std::string& path, const ConfigSource& source) {
-  Inspector in;
-  return inspectScript(source, path, in);
+  ReadBuffer buf(kMaxScriptBytes);
+  return inspectScript(source, path, buf);
 }
 
 void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source) {
-  Inspector in;
+  ReadBuffer buf(kMaxScriptBytes);
   for (Resource& r : s.Resources) {
     if (!r.Exists || !LowerAscii(r.Path).ends_with(".js")) continue;
     // Links on the way are followed like any path: www on another disk is common, and the path
     // was already checked piece by piece when the resource was accepted.
-    JSInspection found = inspectScript(source, resourceFile(root, r), in);
+    JSInspection found = inspectScript(source, resourceFile(root, r), buf);
     r.FileHash = std::move(found.FileHash);
     r.ElementNames = std::move(found.ElementNames);
   }

@@ -20,6 +20,7 @@
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 #include "inventory/scan_internal.h"
+#include "inventory/storage_lists.h"
 
 namespace corvanto {
 
@@ -45,14 +46,34 @@ std::string strOf(const boost::json::object& o, std::string_view key) {
   return v ? str(*v) : std::string();
 }
 
+// Records the presence of one storage file for the running scan; false when it is absent.
+bool storagePresent(const ConfigSource& src, const std::string& path, const std::string& name,
+                    Snapshot& s) {
+  const bool present = SourceFileExists(src, path);
+  s.StorageFiles[name] = present;
+  return present;
+}
+
 // Reads one storage file for the running scan, recording its presence and any read error.
 std::optional<boost::json::value> readStorageFile(const ConfigSource& src, const std::string& root,
                                                   const std::string& name, Snapshot& s) {
   const std::string path = JoinPath(JoinPath(root, ".storage"), name);
-  const bool present = SourceFileExists(src, path);
-  s.StorageFiles[name] = present;
-  if (!present) return std::nullopt;
+  if (!storagePresent(src, path, name, s)) return std::nullopt;
   Result<boost::json::value> r = readObj(path, src);
+  if (Failed(r.Err)) {
+    s.ReadErrors.push_back(".storage/" + name + ": " + r.Err.Message);
+    return std::nullopt;
+  }
+  return std::move(r.Value);
+}
+
+// The same for a storage file of which one list is read, `members` of each record.
+std::optional<StorageList> readListFile(const ConfigSource& src, const std::string& root,
+                                        const std::string& name, std::string_view listKey,
+                                        const std::vector<std::string_view>& members, Snapshot& s) {
+  const std::string path = JoinPath(JoinPath(root, ".storage"), name);
+  if (!storagePresent(src, path, name, s)) return std::nullopt;
+  Result<StorageList> r = readStorageList(path, listKey, members, src);
   if (Failed(r.Err)) {
     s.ReadErrors.push_back(".storage/" + name + ": " + r.Err.Message);
     return std::nullopt;
@@ -143,30 +164,35 @@ void scanTemplates(const ConfigSource& src, const std::string& root, Snapshot& s
 }
 
 void readConfigEntries(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::optional<boost::json::value> v = readStorageFile(src, root, "core.config_entries", s);
-  if (!v) return;
-  for (const boost::json::object* o : entries(*v, "entries")) {
-    const std::string id = strOf(*o, "entry_id");
+  std::optional<StorageList> list = readListFile(src, root, "core.config_entries", "entries",
+                                                 {"entry_id", "domain", "title", "disabled_by"}, s);
+  if (!list) return;
+  // The texts are moved out of the list, which is not used again.
+  for (std::size_t r = 0; r < list->records(); ++r) {
+    std::string& id = list->field(r, 0).Text;
     if (id.empty()) continue;
     ConfigEntry c;
-    c.Domain = strOf(*o, "domain");
-    c.Title = clip(strOf(*o, "title"), kMaxEntryTitleBytes);
-    c.Disabled = isDisabled(member(*o, "disabled_by"));
-    s.ConfigEntries[id] = std::move(c); // a later entry with the same id wins
+    c.Domain = std::move(list->field(r, 1).Text);
+    c.Title = clip(list->field(r, 2).Text, kMaxEntryTitleBytes);
+    c.Disabled = list->field(r, 3).Set;
+    s.ConfigEntries.insert_or_assign(std::move(id), std::move(c)); // a later same id wins
   }
 }
 
 void readEntities(const ConfigSource& src, const std::string& root, Snapshot& s) {
-  const std::optional<boost::json::value> v = readStorageFile(src, root, "core.entity_registry", s);
-  if (!v) return;
-  for (const boost::json::object* o : entries(*v, "entities")) {
-    const std::string id = strOf(*o, "entity_id");
+  std::optional<StorageList> list =
+      readListFile(src, root, "core.entity_registry", "entities",
+                   {"entity_id", "platform", "disabled_by", "unique_id"}, s);
+  if (!list) return;
+  // The texts are moved out of the list, which is not used again.
+  for (std::size_t r = 0; r < list->records(); ++r) {
+    std::string& id = list->field(r, 0).Text;
     if (id.empty()) continue;
     Entity e;
-    e.Platform = strOf(*o, "platform");
-    e.Disabled = isDisabled(member(*o, "disabled_by"));
-    e.UniqueFingerprint = fingerprint(strOf(*o, "unique_id"));
-    s.Entities[id] = std::move(e); // a later entity with the same id wins
+    e.Platform = std::move(list->field(r, 1).Text);
+    e.Disabled = list->field(r, 2).Set;
+    e.UniqueFingerprint = fingerprint(list->field(r, 3).Text);
+    s.Entities.insert_or_assign(std::move(id), std::move(e)); // a later same id wins
   }
 }
 

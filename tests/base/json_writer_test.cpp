@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace corvanto {
 
 namespace {
@@ -29,6 +32,11 @@ TEST(JsonWriter, EscapingTable) {
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
       {"a\xE2\x82", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xFF<", "\"\xEF\xBF\xBD\\u003c\""},
+      // plain runs broken by every kind of byte that is not copied as it is
+      {"run1\"run2\\run3<run4\nrun5", "\"run1\\\"run2\\\\run3\\u003crun4\\nrun5\""},
+      {"ab\xC3\xA9-\xFF-&", "\"ab\xC3\xA9-\xEF\xBF\xBD-\\u0026\""},
+      {"tail\xE2\x80\xA8", "\"tail\\u2028\""},
+      {"", "\"\""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(jsonQuoted(c.in), c.out) << c.in;
@@ -74,6 +82,53 @@ TEST(JsonWriter, NestedLayoutWithEmptyContainersOnKeyLine) {
                         "  ],\n"
                         "  \"k\\u003c\": \"\"\n"
                         "}\n");
+}
+
+// A document large enough to fill many pieces, written the same way to any writer.
+void writeLargeDocument(JsonWriter& w) {
+  w.beginObject();
+  for (int i = 0; i < 4000; ++i) {
+    w.key("member_" + std::to_string(i));
+    w.beginArray();
+    w.string(std::string(static_cast<std::size_t>(i % 113), 'x') + "<\xC3\xA9>");
+    w.integer(i);
+    w.endArray();
+  }
+  w.endObject();
+}
+
+TEST(JsonWriter, SinkReceivesTheSameTextInPieces) {
+  JsonWriter held;
+  writeLargeDocument(held);
+  const std::string whole = held.finish();
+
+  std::vector<std::string> pieces;
+  JsonWriter sunk([&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  });
+  writeLargeDocument(sunk);
+  EXPECT_EQ(sunk.finish(), "");
+  EXPECT_FALSE(sunk.failed());
+  ASSERT_GT(pieces.size(), 3u);
+  std::string joined;
+  for (const std::string& p : pieces) {
+    EXPECT_LT(p.size(), 2 * JsonWriter::kJsonPieceBytes);
+    joined += p;
+  }
+  EXPECT_EQ(joined, whole);
+}
+
+TEST(JsonWriter, RefusedPieceStopsTheSink) {
+  int calls = 0;
+  JsonWriter w([&](std::string_view) {
+    ++calls;
+    return calls < 2;
+  });
+  writeLargeDocument(w);
+  w.finish();
+  EXPECT_TRUE(w.failed());
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(JsonWriter, EmptyTopLevelObject) {

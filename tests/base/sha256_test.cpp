@@ -25,6 +25,35 @@ TEST(Sha256, StreamingEqualsOneShot) {
   EXPECT_EQ(digest, Sha256Hex(million));
 }
 
+TEST(Sha256, ResetStartsEachInputAfresh) {
+  // One hasher for a run of digests, as the scan uses it: nothing of an earlier input, finished
+  // or abandoned, may leak into the next digest.
+  const struct {
+    const char* abandoned; // passed, then dropped by reset() without finishing
+    const char* input;
+    const char* digest;
+  } cases[] = {
+      {"", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"xyz", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"ab", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+  };
+  Sha256 h;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      h.update(c.abandoned);
+      h.reset();
+      h.update(c.input);
+      EXPECT_EQ(h.finishHex(), c.digest) << c.abandoned << "|" << c.input;
+      h.reset();
+    }
+  }
+  // The one-shot digest keeps one hasher per thread: repeated and interleaved calls agree.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Sha256Hex("abc"), cases[0].digest);
+    EXPECT_EQ(Sha256Hex(""), cases[1].digest);
+  }
+}
+
 } // namespace
 
 } // namespace corvanto

@@ -35,7 +35,9 @@ TEST(AsciiFinder, AgreesWithPlainSearchOnManyTexts) {
   // bit that folding sets, so they must never be taken for 'A'-'Z' or 'a'-'z'.
   const std::string alphabet = "aAbB@`[{.\"x";
   std::mt19937 rng(20261105);
-  for (const char* needleText : {"ab", "aB.", "b@a", "a", "`a{", "ba\"b"}) {
+  // The needles put their rarest bytes first, last and in between.
+  for (const char* needleText :
+       {"ab", "aB.", "b@a", "a", "`a{", "ba\"b", "a@b", "aa{bb`a", "x.@"}) {
     for (bool ignoreCase : {false, true}) {
       const AsciiFinder finder(needleText, ignoreCase);
       for (int round = 0; round < 200; ++round) {
@@ -46,6 +48,31 @@ TEST(AsciiFinder, AgreesWithPlainSearchOnManyTexts) {
           EXPECT_EQ(finder.find(hay, from), plainFind(hay, needleText, from, ignoreCase))
               << "needle [" << needleText << "] in [" << hay << "] from " << from;
         }
+      }
+    }
+  }
+}
+
+TEST(AsciiFinder, RealNeedlesAgreeWithPlainSearchOnTextsOfTheirOwnLetters) {
+  // Hay made of a needle's own bytes in both cases, with whole copies mixed in, passes the
+  // quick test of the two rare bytes often; only the whole comparison may decide.
+  std::mt19937 rng(20261216);
+  for (const std::string needle : {"customElements.define", "telegram", "integration_entities",
+                                   "action notify.telegram not found"}) {
+    const AsciiFinder finder(needle, /*ignoreCase=*/true);
+    for (int round = 0; round < 100; ++round) {
+      std::string hay;
+      while (hay.size() < 300) {
+        if (rng() % 8 == 0) {
+          hay += needle.substr(rng() % 3);
+        } else {
+          const char c = needle[rng() % needle.size()];
+          hay += rng() % 2 ? c : static_cast<char>(c ^ 0x20);
+        }
+      }
+      for (std::size_t from = 0; from <= hay.size(); from += 1 + rng() % 7) {
+        ASSERT_EQ(finder.find(hay, from), plainFind(hay, needle, from, true))
+            << "needle [" << needle << "] in [" << hay << "] from " << from;
       }
     }
   }

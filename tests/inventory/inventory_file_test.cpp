@@ -1,6 +1,7 @@
 // Saving inventories as new files and loading them back, with every refusal of the loader.
 #include <gtest/gtest.h>
 
+#include "base/json_writer.h"
 #include "inventory/inventory.h"
 #include "support/config_dir.h"
 
@@ -92,6 +93,24 @@ TEST(SaveSnapshot, WritesTheInventoryTextAndRefusesAnExistingPath) {
   const Error again = SaveSnapshot(path, other);
   EXPECT_EQ(again.Kind, ErrKind::Exists);
   EXPECT_EQ(ReadAll(path), InventoryText(s));
+}
+
+TEST(SaveSnapshot, LargeInventoryWrittenInPiecesMatchesTheText) {
+  ConfigDir dir;
+  Snapshot s = scannedInventory();
+  for (int i = 0; i < 5000; ++i)
+    s.Entities["sensor.e" + std::to_string(i)] = {std::string(64, 'f'), "demo<&>", i % 2 == 0};
+  const std::string path = dir.path("large.json");
+  ASSERT_FALSE(Failed(SaveSnapshot(path, s)));
+  const std::string text = InventoryText(s);
+  ASSERT_GT(text.size(), 4 * JsonWriter::kJsonPieceBytes);
+  EXPECT_EQ(ReadAll(path), text);
+  std::string streamed;
+  EXPECT_TRUE(WriteInventory(s, [&](std::string_view piece) {
+    streamed.append(piece);
+    return true;
+  }));
+  EXPECT_EQ(streamed, text);
 }
 
 TEST(LoadSnapshot, SavedInventoryLoadsBackEqual) {

@@ -7,6 +7,7 @@
 
 #include <boost/json/serialize.hpp>
 
+#include "inventory/json_feeder.h"
 #include "support/config_dir.h"
 
 #ifndef _WIN32
@@ -96,8 +97,8 @@ TEST(ReadObj, ZeroWithAHugeExponentIsAZeroOfItsSign) {
     ASSERT_TRUE(v.as_array().at(0).is_double()) << c.text;
     EXPECT_EQ(v.as_array().at(0).as_double(), 0.0) << c.text;
     EXPECT_EQ(std::signbit(v.as_array().at(0).as_double()), c.negative) << c.text;
-    // The same number cut by the edge of a read piece (pieces of 64 KiB).
-    const std::string text = "[\"" + std::string(64 * 1024 - 6, 'p') + "\"," + c.text + "]";
+    // The same number cut by the edge of a read piece (pieces of 1 MiB).
+    const std::string text = "[\"" + std::string(1024 * 1024 - 6, 'p') + "\"," + c.text + "]";
     dir.put("cut.json", text);
     auto [fromFile, err] = readObj(dir.path("cut.json"));
     ASSERT_FALSE(Failed(err)) << err.Message;
@@ -107,15 +108,16 @@ TEST(ReadObj, ZeroWithAHugeExponentIsAZeroOfItsSign) {
 }
 
 TEST(ReadObj, LargeFilesParseTheSameAcrossReadPieces) {
-  // Files are read in pieces of some tens of KiB; values, keys, escapes and the byte-order
-  // mark must come out the same whatever the piece edges cut, and positions stay absolute.
+  // Files are read in pieces; values, keys, escapes and the byte-order mark must come out the
+  // same whatever the piece edges cut, and positions stay absolute.
   std::string text = "\xEF\xBB\xBF{\"items\": [";
   for (int i = 0; i < 3000; ++i) {
     text += std::string(i ? "," : "") + "{\"key_" + std::to_string(i) + "\": \"" +
-            std::string(static_cast<std::size_t>(i % 97), 'v') +
+            std::string(static_cast<std::size_t>(i % 97) * 16, 'v') +
             "\\u00e9\", \"n\": " + std::to_string(i) + ".5}";
   }
   text += "], \"end\": true} \n";
+  ASSERT_GT(text.size(), 2 * kJsonReadPieceBytes);
   ConfigDir dir;
   dir.put("big.json", text)
       .put("bad.json", text.substr(0, text.size() - 3) + "x")
@@ -232,8 +234,8 @@ TEST(ParseJson, LoneSurrogateEscapesBecomeReplacementCharacters) {
 }
 
 TEST(ReadObj, LoneSurrogateSplitAcrossReadPiecesIsMended) {
-  // Files are read 64 KiB at a time: put each escape at every offset around the boundary.
-  constexpr std::size_t kPiece = 64 * 1024;
+  // Files are read in pieces: put each escape at every offset around the boundary.
+  constexpr std::size_t kPiece = kJsonReadPieceBytes;
   for (const char* escape : {R"(\ud800)", R"(\ud800\udc00)", R"(\ud800\u0041)"}) {
     const std::string e = escape;
     for (std::size_t back = 1; back <= e.size() + 1; ++back) {
