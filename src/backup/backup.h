@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ struct BackupEntry {
   EntryKind Kind = EntryKind::Other; // Directory, File, Link (symbolic) or Other (device, FIFO…)
   std::uint64_t Size = 0;            // bytes of a File
   bool Kept = false;                 // Bytes holds the whole File
+  std::uint64_t KeptFrom = 0;        // where in the File Bytes starts (Bytes runs to its end)
   std::string Bytes;
   std::string LinkTarget; // of a Link, as stored
 };
@@ -34,10 +36,16 @@ struct BackupTree {
 
 struct BackupOptions {
   BackupKeySource Key; // asked only when the inner archive is encrypted
-  // A File's bytes are kept when Wanted (unset: every file) says so for its path and size and it
-  // is at most MaxFileBytes long; others are listed with their size alone.
+  // How many bytes of a File are kept in memory, counted from its end: Keep (unset: the whole
+  // file) says for its path and size; nothing when that is more than MaxFileBytes. A File kept in
+  // part holds its tail; one with nothing kept is listed with its size alone.
   std::uint64_t MaxFileBytes = 32 * 1024 * 1024;
-  std::function<bool(std::string_view rel, std::uint64_t size)> Wanted;
+  std::function<std::uint64_t(std::string_view rel, std::uint64_t size)> Keep;
+  // Entries of the tree in all, and the longest path: each entry costs its path in memory, so a
+  // damaged archive naming millions of deep paths is refused rather than held.
+  std::size_t MaxEntries = 1000 * 1000;
+  std::size_t MaxPathBytes = 4096;
+  std::uint64_t MaxTreePathBytes = 64 * 1024 * 1024;
   // Bytes kept in all: a backup holding more than this in wanted files is refused rather than
   // allowed to exhaust memory.
   std::uint64_t MaxTotalBytes = 512 * 1024 * 1024;

@@ -1,6 +1,7 @@
 // The outer archive walk: find the configuration archive, open it, and keep its data/ tree.
 #include "backup/backup.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "backup/tar_reader.h"
@@ -44,16 +45,28 @@ struct TreeBuilder {
   const BackupOptions& Options;
   BackupTree& Tree;
   std::uint64_t KeptBytes = 0;
+  std::uint64_t PathBytes = 0; // of every entry's path: what the map's keys cost
+
+  BackupEntry& slot(std::string rel) {
+    const auto [it, added] = Tree.Entries.try_emplace(std::move(rel));
+    if (added) PathBytes += it->first.size();
+    return it->second;
+  }
 
   // Parents a member names are folders, whatever an earlier member said they were.
   void addParents(const std::string& rel) {
     for (auto slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
-      auto& parent = Tree.Entries[rel.substr(0, slash)];
+      auto& parent = slot(rel.substr(0, slash));
       if (parent.Kind == EntryKind::Directory) continue;
-      if (parent.Kept) KeptBytes -= parent.Size;
+      KeptBytes -= parent.Bytes.size();
       parent = BackupEntry{};
       parent.Kind = EntryKind::Directory;
     }
+  }
+
+  Error tooMany() const {
+    return MakeError(ErrKind::TooLarge, "la copia de seguridad tiene demasiados archivos de "
+                                        "configuración para leerlos en memoria");
   }
 
   Error tooMuch() const {
@@ -70,6 +83,11 @@ struct TreeBuilder {
     }
     const auto rel = ConfigRelativePath(*clean);
     if (!rel || rel->empty()) return {};
+    // No folder can hold a path this long; such a member is no part of a configuration.
+    if (rel->size() > Options.MaxPathBytes) return {};
+    if (Tree.Entries.size() >= Options.MaxEntries || PathBytes > Options.MaxTreePathBytes) {
+      return tooMany();
+    }
     BackupEntry item;
     item.Kind = entry.Kind;
     if (entry.Kind == EntryKind::Link && entry.HardLink) {
@@ -81,28 +99,33 @@ struct TreeBuilder {
         item.Kind = EntryKind::Other; // a link we cannot resolve reads as nothing
       } else {
         item = found->second;
-        if (item.Kept && KeptBytes + item.Size > Options.MaxTotalBytes) return tooMuch();
-        if (item.Kept) KeptBytes += item.Size;
+        if (KeptBytes + item.Bytes.size() > Options.MaxTotalBytes) return tooMuch();
+        KeptBytes += item.Bytes.size();
       }
     } else if (entry.Kind == EntryKind::Link) {
       item.LinkTarget = entry.LinkTarget;
     } else if (entry.Kind == EntryKind::File) {
       item.Size = entry.Size;
-      const bool wanted = !Options.Wanted || Options.Wanted(*rel, entry.Size);
-      if (wanted && entry.Size <= Options.MaxFileBytes) {
-        if (KeptBytes + entry.Size > Options.MaxTotalBytes) return tooMuch();
-        auto [bytes, err] = readWhole(data, entry.Size);
-        if (Failed(err)) return err;
-        item.Bytes = std::move(bytes);
-        item.Kept = true;
-        KeptBytes += entry.Size;
-      }
+      std::uint64_t keep = Options.Keep ? Options.Keep(*rel, entry.Size) : entry.Size;
+      keep = std::min(keep, entry.Size);
+      if (keep > Options.MaxFileBytes) keep = 0;
+      if (KeptBytes + keep > Options.MaxTotalBytes) return tooMuch();
+      // The part before the kept tail streams past; only the tail is ever held.
+      auto [skipped, skipErr] = SkipBytes(data, entry.Size - keep);
+      if (Failed(skipErr)) return skipErr;
+      if (skipped != entry.Size - keep) return DamagedBackup("archivo tar cortado");
+      auto [bytes, err] = readWhole(data, keep);
+      if (Failed(err)) return err;
+      item.Bytes = std::move(bytes);
+      item.KeptFrom = entry.Size - keep;
+      item.Kept = item.KeptFrom == 0;
+      KeptBytes += keep;
     }
     addParents(*rel);
-    auto& slot = Tree.Entries[*rel];
-    if (slot.Kept) KeptBytes -= slot.Size; // a later member replaces an earlier one
-    if (item.Kind == EntryKind::Directory && slot.Kind == EntryKind::Directory) return {};
-    slot = std::move(item);
+    auto& own = slot(*rel);
+    KeptBytes -= own.Bytes.size(); // a later member replaces an earlier one
+    if (item.Kind == EntryKind::Directory && own.Kind == EntryKind::Directory) return {};
+    own = std::move(item);
     return {};
   }
 };

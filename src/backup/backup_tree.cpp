@@ -1,10 +1,12 @@
 // Link resolution, listings and walks over a backup's configuration tree.
 #include "backup/backup_tree.h"
 
+#include "base/dir_list.h"
+
 namespace corvanto {
 namespace {
 
-const BackupEntry kFolderItself{EntryKind::Directory, 0, false, {}, {}};
+const BackupEntry kFolderItself{EntryKind::Directory, 0, false, 0, {}, {}};
 
 std::vector<std::string> splitPath(std::string_view path) {
   std::vector<std::string> parts;
@@ -63,20 +65,40 @@ std::vector<DirEntry> children(const BackupTree& tree, const std::string& dir) {
   return out;
 }
 
-// Returns false when the visitor stopped the walk.
-bool walkBelow(const BackupTree& tree, const std::string& dir, const std::string& path,
-               const std::string& rel, char separator, const WalkVisitor& visit) {
+// What every level of one walk shares.
+struct Walk {
+  const BackupTree& Tree;
+  char Separator;
+  const WalkVisitor& Visit;
+  const WalkTrouble& Trouble;
+  std::size_t MaxDepth;
+};
+
+// Returns false when the visitor stopped the walk. `depth` is the level of the entries of `dir`.
+bool walkBelow(const Walk& walk, const std::string& dir, const std::string& path,
+               const std::string& rel, std::size_t depth) {
+  const BackupTree& tree = walk.Tree;
+  const char separator = walk.Separator;
   for (const DirEntry& child : children(tree, dir)) {
     WalkEntry e;
     e.Path = path + separator + child.Name;
+    if (!PathWithinLimit(e.Path)) {
+      if (walk.Trouble) walk.Trouble(path); // as a folder walk: cut off, and said so
+      continue;
+    }
     e.Rel = rel.empty() ? child.Name : rel + "/" + child.Name;
     e.Name = std::string_view(e.Path).substr(e.Path.size() - child.Name.size());
     e.Kind = child.Kind;
-    const WalkStep step = visit(e);
+    const WalkStep step = walk.Visit(e);
     if (step == WalkStep::Stop) return false;
     if (step != WalkStep::Continue || child.Kind != EntryKind::Directory) continue;
+    // Bounded like a folder walk, so that a damaged archive's deep nesting ends here.
+    if (depth >= walk.MaxDepth) {
+      if (walk.Trouble) walk.Trouble(e.Path);
+      continue;
+    }
     const std::string childDir = dir.empty() ? child.Name : dir + "/" + child.Name;
-    if (!walkBelow(tree, childDir, e.Path, e.Rel, separator, visit)) return false;
+    if (!walkBelow(walk, childDir, e.Path, e.Rel, depth + 1)) return false;
   }
   return true;
 }
@@ -120,10 +142,10 @@ std::optional<std::vector<DirEntry>> ListBackupDir(const BackupTree& tree, std::
 
 void WalkBackupTree(const BackupTree& tree, std::string_view rel, const std::string& startPath,
                     char separator, const WalkVisitor& visit, const WalkTrouble& trouble,
-                    bool enterStartLink) {
+                    const WalkOptions& options) {
   if (!rel.empty()) {
     const BackupEntry* own = find(tree, joinPath(splitPath(rel)));
-    if (own != nullptr && own->Kind == EntryKind::Link && !enterStartLink) return;
+    if (own != nullptr && own->Kind == EntryKind::Link && !options.EnterStartLink) return;
   }
   std::string resolved;
   const BackupEntry* entry = ResolveBackupPath(tree, rel, &resolved);
@@ -132,7 +154,7 @@ void WalkBackupTree(const BackupTree& tree, std::string_view rel, const std::str
     return;
   }
   if (entry->Kind != EntryKind::Directory) return;
-  walkBelow(tree, resolved, startPath, "", separator, visit);
+  walkBelow(Walk{tree, separator, visit, trouble, options.MaxDepth}, resolved, startPath, "", 1);
 }
 
 } // namespace corvanto

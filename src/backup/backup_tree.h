@@ -31,10 +31,11 @@ std::optional<std::vector<DirEntry>> ListBackupDir(const BackupTree& tree, std::
 // Walks the tree below `rel` as WalkTree walks a folder: depth first, names in byte order, a
 // folder visited before its contents, links never entered. Entry paths are `startPath` joined with
 // the relative path using `separator`. A start that is a link contributes nothing unless
-// `enterStartLink`; a start that does not exist is told to `trouble` (when given); a start that is
-// not a folder contributes nothing.
+// `options.EnterStartLink`; a start that does not exist is told to `trouble` (when given); a start
+// that is not a folder contributes nothing. Folders `options.MaxDepth` levels below the start are
+// visited but not entered, and told to `trouble`.
 void WalkBackupTree(const BackupTree& tree, std::string_view rel, const std::string& startPath,
                     char separator, const WalkVisitor& visit, const WalkTrouble& trouble,
-                    bool enterStartLink);
+                    const WalkOptions& options);
 
 } // namespace corvanto

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/dir_list.h"
 #include "base/host.h"
 #include "base/path_join.h"
 #include "base/utf8.h"
@@ -45,6 +46,8 @@ std::string refusalFor(const std::string& message, const std::string& option) {
 int RunAudit(const AuditCliOptions& options) {
   CliSession session;
   session.Folder = options.Config;
+  session.Backup = options.Backup;
+  session.KeyFile = options.KeyFile;
   session.Before = options.Before;
   session.OpenReport = options.Open;
   session.StatusOnStderr = options.Json == kStdout;
@@ -53,7 +56,10 @@ int RunAudit(const AuditCliOptions& options) {
   }
   const Ui ui = MakeCliUi(session);
 
-  const std::string config = flows_internal::trimUnicodeSpace(options.Config);
+  // What output locations are judged against: the folder, or the backup read in its place.
+  const bool backup = !options.Backup.empty();
+  const std::string config =
+      flows_internal::trimUnicodeSpace(backup ? options.Backup : options.Config);
   const std::string latest = latestSnapshot(ui);
   if (options.Before == kLatest) {
     if (latest.empty()) {
@@ -65,8 +71,8 @@ int RunAudit(const AuditCliOptions& options) {
   } else if (options.Before.empty() && !latest.empty()) {
     std::fprintf(stderr,
                  "corvanto: hay un inventario local, %s; esta auditoría no lo usa. Para "
-                 "compararlo: corvanto audit --config %s --before latest\n",
-                 latest.c_str(), ShellQuoted(config).c_str());
+                 "compararlo: corvanto audit %s %s --before latest\n",
+                 latest.c_str(), backup ? "--backup" : "--config", ShellQuoted(config).c_str());
   }
 
   // Every location is judged before the scan, so a refused path costs nothing. The flow judges
@@ -75,7 +81,7 @@ int RunAudit(const AuditCliOptions& options) {
   const std::string suggested =
       JoinClean(PathToUtf8(std::filesystem::current_path(ec)),
                 "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
-  if (flows_internal::isFolder(config)) {
+  if (flows_internal::isFolder(config) || (backup && ExaminePath(config) == PathKind::File)) {
     const std::string report =
         WithDefaultExtension(ReportPathFor(options.Report, suggested), "html");
     if (Error e = CheckOutputOutsideConfig(report, config); Failed(e)) {

@@ -12,6 +12,8 @@ namespace corvanto {
 int RunCapture(const CaptureOptions& options) {
   CliSession session;
   session.Folder = options.Config;
+  session.Backup = options.Backup;
+  session.KeyFile = options.KeyFile;
   const Ui ui = MakeCliUi(session);
   FlowState state;
   const bool captured = captureBefore(ui, state);

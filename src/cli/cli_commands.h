@@ -17,19 +17,26 @@ inline constexpr int kExitFailOn = 3; // report written and the --fail-on level 
 // full disk, a closed pipe), which the commands treat as a failure.
 bool WriteStdout(std::string_view text);
 
-// `scan --config DIR [--stats]`: prints the inventory text of the folder, and with --stats the
-// file-system calls of the scan on stderr. Returns 1 when the scan refuses the folder (the message
-// goes to stderr), 0 otherwise.
-struct ScanOptions {
+// Where the configuration is read from, on every command that scans one: the folder (--config)
+// or a backup file (--backup), whose key comes from --key-file, CORVANTO_BACKUP_KEY or the
+// terminal. The syntax lets exactly one of the two through.
+struct ConfigOptions {
   std::string Config;
+  std::string Backup;
+  std::string KeyFile;
+};
+
+// `scan --config DIR|--backup FILE [--key-file FILE] [--stats]`: prints the inventory text of the
+// folder, and with --stats the file-system calls of the scan on stderr. Returns 1 when the scan
+// refuses the folder or the backup (the message goes to stderr), 0 otherwise.
+struct ScanOptions : ConfigOptions {
   bool Stats = false;
 };
 int RunScan(const ScanOptions& options);
 
 // `capture --config DIR [--export]`: the before-inventory saved in the application folder, and
 // optionally a copy of it. Returns 1 on a refusal or failure (an incomplete capture included).
-struct CaptureOptions {
-  std::string Config;
+struct CaptureOptions : ConfigOptions {
   bool ExportCopy = false;
 };
 int RunCapture(const CaptureOptions& options);
@@ -37,8 +44,7 @@ int RunCapture(const CaptureOptions& options);
 // `audit --config DIR [--before FILE|latest] [--report PATH|DIR] [--json PATH|-] [--yes|--no]
 // [--fail-on error|warning] [--open]`: the report of the current state. Returns 1 on a refusal
 // or failure, 3 with --fail-on when the written report holds findings of that level.
-struct AuditCliOptions {
-  std::string Config;
+struct AuditCliOptions : ConfigOptions {
   std::string Before;
   std::string Report;
   std::string Json;

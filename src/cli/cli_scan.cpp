@@ -1,17 +1,21 @@
-// The `scan` subcommand: the inventory of a configuration folder, printed to stdout.
+// The `scan` subcommand: the inventory of a configuration folder or of the one a backup holds,
+// printed to stdout.
 #include <cstdio>
 #include <string>
 
+#include "backup/backup_source.h"
 #include "base/fs_stats.h"
+#include "cli/cli_backup_key.h"
 #include "cli/cli_commands.h"
 #include "inventory/inventory.h"
 
 namespace corvanto {
 
 int RunScan(const ScanOptions& options) {
-  const std::string& config = options.Config;
   const FsCallCounts before = FsCalls();
-  const Result<Snapshot> r = Scan(config);
+  const Result<Snapshot> r = options.Backup.empty()
+                                 ? Scan(options.Config)
+                                 : ScanBackup(options.Backup, CliBackupKey(options.KeyFile));
   if (options.Stats) {
     // What the scan asked of the file system, for measuring its cost in round trips.
     const std::string spent = FsCallCountsText(FsCallsSince(before));

@@ -5,8 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/version.h"
 #include "cli/cli_commands.h"
@@ -60,8 +63,27 @@ void addProgramHelp(CLI::App& app) {
                   "     audita solo el estado actual. El informe es un archivo nuevo en un disco "
                   "local, fuera de la\n"
                   "     carpeta CONFIG.\n"
+                  "  Sin acceso a la carpeta: --backup COPIA.tar en lugar de --config lee la "
+                  "configuración de una copia\n"
+                  "  de seguridad de Home Assistant (cifrada: la clave con --key-file, "
+                  "CORVANTO_BACKUP_KEY o en el terminal).\n"
                   "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n") +
       kExitCodesText + "\nMás detalles: corvanto help <orden>");
+}
+
+// --config and its alternative, --backup with --key-file. Which of them is given is checked
+// before CLI11 parses (exactly one of --config and --backup).
+void addConfigOptions(CLI::App* cmd, ConfigOptions& options, const char* configHelp) {
+  cmd->add_option("--config", options.Config, configHelp)->option_text("CARPETA");
+  cmd->add_option("--backup", options.Backup,
+                  "Copia de seguridad de Home Assistant (.tar) que leer en lugar de la carpeta; "
+                  "nada se extrae al disco")
+      ->option_text("ARCHIVO");
+  cmd->add_option("--key-file", options.KeyFile,
+                  "Archivo con la clave de una copia cifrada (la clave sola o el kit de "
+                  "emergencia). Sin él, la clave se toma de CORVANTO_BACKUP_KEY o se pide en el "
+                  "terminal sin mostrarla; nunca como valor de una opción")
+      ->option_text("ARCHIVO");
 }
 
 void addScanCommand(CLI::App& app, int& exitCode) {
@@ -70,9 +92,7 @@ void addScanCommand(CLI::App& app, int& exitCode) {
   cmd->group(kCommandsGroup);
   cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<ScanOptions>();
-  cmd->add_option("--config", options->Config, "Carpeta de configuración de Home Assistant")
-      ->required()
-      ->option_text("CARPETA");
+  addConfigOptions(cmd, *options, "Carpeta de configuración de Home Assistant");
   cmd->add_flag("--stats", options->Stats,
                 "Muestra en la salida de errores las llamadas al sistema de archivos del examen");
   cmd->footer(std::string("Solo lee la carpeta CONFIG. El inventario sale por la salida "
@@ -87,10 +107,7 @@ void addCaptureCommand(CLI::App& app, int& exitCode) {
   cmd->group(kCommandsGroup);
   cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<CaptureOptions>();
-  cmd->add_option("--config", options->Config,
-                  "Carpeta CONFIG de Home Assistant (la que incluye .storage)")
-      ->required()
-      ->option_text("CARPETA");
+  addConfigOptions(cmd, *options, "Carpeta CONFIG de Home Assistant (la que incluye .storage)");
   cmd->add_flag("--export", options->ExportCopy,
                 "Guarda además una copia del inventario (copia_inventario_...json)");
   cmd->footer(
@@ -111,10 +128,7 @@ void addAuditCommand(CLI::App& app, int& exitCode) {
   cmd->group(kCommandsGroup);
   cmd->get_help_ptr()->group("Opciones");
   auto options = std::make_shared<AuditCliOptions>();
-  cmd->add_option("--config", options->Config,
-                  "Carpeta CONFIG de Home Assistant (la que incluye .storage)")
-      ->required()
-      ->option_text("CARPETA");
+  addConfigOptions(cmd, *options, "Carpeta CONFIG de Home Assistant (la que incluye .storage)");
   cmd->add_option("--before", options->Before,
                   "Inventario ANTES que quieras comparar (antes_...json o "
                   "copia_inventario_...json); latest: el más reciente de la carpeta de la "
@@ -224,6 +238,31 @@ std::string suggestion(const std::string& typed, const std::vector<std::string>&
   return closest.empty() ? std::string() : "; ¿quisiste decir '" + closest + "'?";
 }
 
+// Commands that read a configuration take it from exactly one of --config and --backup, and a
+// key file only with a backup. The usage error, or the empty text.
+std::string configChoiceError(const CLI::App& command,
+                              const std::vector<const CLI::Option*>& seen) {
+  const auto given = [&](const char* name) {
+    return std::any_of(seen.begin(), seen.end(),
+                       [name](const CLI::Option* o) { return o->check_name(name); });
+  };
+  const std::vector<const CLI::Option*> options = command.get_options();
+  const bool hasChoice = std::any_of(options.begin(), options.end(), [](const CLI::Option* o) {
+    return o->check_name("--backup");
+  });
+  if (!hasChoice) return {};
+  const bool config = given("--config");
+  const bool backup = given("--backup");
+  if (config && backup) {
+    return "usa --config (la carpeta) o --backup (una copia de seguridad), no las dos";
+  }
+  if (!config && !backup) {
+    return "falta la opción --config (la carpeta CONFIG) o --backup (una copia de seguridad)";
+  }
+  if (given("--key-file") && !backup) return "--key-file solo sirve con --backup";
+  return {};
+}
+
 // A usage error found before CLI11 parses: unknown commands and options are named (with the
 // closest valid one) before any "is required" could hide them. Empty when CLI11 may parse.
 struct Precheck {
@@ -297,7 +336,7 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
       return {"falta la opción obligatoria " + opt->get_name(), hint()};
     }
   }
-  return {};
+  return {configChoiceError(*current, seen), hint()};
 }
 
 int usageError(const std::string& message, const std::string& helpCommand) {

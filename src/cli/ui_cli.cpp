@@ -8,6 +8,7 @@
 #include "base/host.h"
 #include "base/path_join.h"
 #include "base/utf8.h"
+#include "cli/cli_backup_key.h"
 #include "cli/shell_quote.h"
 #include "cli/wrap.h"
 #include "flows/flows.h"
@@ -88,17 +89,28 @@ std::string askSavePath(const CliSession& session, const std::string& title,
   return line->empty() ? suggested : *line;
 }
 
-std::string nextStepWords(NextStep step, const std::string& folder, const std::string& path) {
+std::string nextStepWords(NextStep step, const std::string& folder, const std::string& path,
+                          bool backup) {
   // The command must work from any folder the user runs it in.
   const std::string config = absoluteForOpener(folder);
+  const std::string source = (backup ? "--backup " : "--config ") + ShellQuoted(config);
   switch (step) {
   case NextStep::AfterCapture:
+    if (backup) {
+      // The backup holds the state before the update: the audit reads the updated folder, or a
+      // backup made after the update.
+      return "Ya puedes actualizar Home Assistant. Después, audita con esta captura la carpeta "
+             "CONFIG o una copia de seguridad nueva:\r\n  corvanto audit --config CARPETA "
+             "--before " +
+             ShellQuoted(path) + "\r\n  corvanto audit --backup COPIA --before " +
+             ShellQuoted(path) + "\r\nGuarda una copia aparte si vas a cambiar de ordenador.";
+    }
     return "Ya puedes actualizar Home Assistant. Después, audita con esta captura:\r\n  "
-           "corvanto audit --config " +
-           ShellQuoted(config) + " --before " + ShellQuoted(path) +
+           "corvanto audit " +
+           source + " --before " + ShellQuoted(path) +
            "\r\nGuarda una copia aparte si vas a cambiar de ordenador.";
   case NextStep::AuditInstead:
-    return "Para auditar la instalación actual: corvanto audit --config " + ShellQuoted(config);
+    return "Para auditar la instalación actual: corvanto audit " + source;
   case NextStep::OtherInventory:
     return "Indica el inventario correcto con --before u omite --before para una auditoría sin "
            "comparación.";
@@ -240,9 +252,14 @@ Ui MakeCliUi(CliSession& session) {
     }
   };
   ui.runLong = RunInPlace;
+  if (!session.Backup.empty()) {
+    ui.backup = [&session] { return BackupChoice{session.Backup, CliBackupKey(session.KeyFile)}; };
+  }
   if (!session.Interactive) {
     // The terminal screens keep the window's words and boxes: they have the same buttons.
-    ui.nextStep = nextStepWords;
+    ui.nextStep = [&session](NextStep step, const std::string& config, const std::string& path) {
+      return nextStepWords(step, config, path, !session.Backup.empty());
+    };
     ui.reportSaved = [&session](const std::string& path) {
       // The status block already names the file; the browser is started only when asked for or
       // when someone sits at the terminal, and never waited on.

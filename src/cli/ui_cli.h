@@ -13,6 +13,10 @@ namespace corvanto {
 // What the command line (or the terminal screens) put in the boxes and answer for the dialogs.
 struct CliSession {
   std::string Folder; // the configuration folder box
+  // A backup file read instead of the folder (--backup), and the file holding its key
+  // (--key-file; otherwise the key comes from the environment or the terminal).
+  std::string Backup;
+  std::string KeyFile;
   std::string Before; // the before-inventory box
   std::string Status; // the status box, as last set
   // The save dialog's answer; empty means the suggested name in the current folder.

@@ -10,6 +10,7 @@
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
 #include "base/ascii.h"
+#include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "flows/identity.h"
@@ -35,7 +36,8 @@ struct AuditRun {
   AuditOptions options;
   std::function<void(const AuditResult&)> done;
   std::string root;
-  std::string prior; // the before-inventory as named; empty for an audit without comparison
+  ConfigChoice choice; // the folder, or the backup read in its place
+  std::string prior;   // the before-inventory as named; empty for an audit without comparison
   Result<VettedInventory> vetted;
   std::optional<Baseline> before;
   Result<Snapshot> after;
@@ -203,7 +205,7 @@ void startScan(const AuditRunPtr& run) {
   const Ui& ui = run->ui;
   ui.setText(UiBox::Status, "Analizando el estado actual... No se modificará Home Assistant.");
   ui.repaint();
-  ui.runLong([run] { run->after = flows_internal::scanForAction(run->ui, run->root); },
+  ui.runLong([run] { run->after = flows_internal::scanForAction(run->ui, run->choice); },
              [run] { afterScan(run); });
 }
 
@@ -229,13 +231,14 @@ void StartAudit(const Ui& ui, const AuditOptions& options,
   run->options = options;
   run->done = std::move(done);
 
-  auto [root, configError] = selectedConfig(ui);
+  auto [choice, configError] = selectedSource(ui);
   if (Failed(configError)) {
-    ui.msgbox("Carpeta CONFIG", configError.Message, kIconError);
+    ui.msgbox(choice.Title, configError.Message, kIconError);
     finish(run);
     return;
   }
-  run->root = std::move(root);
+  run->root = choice.Root;
+  run->choice = std::move(choice);
 
   // The before-inventory is vetted before the long scan, so a bad file costs nothing.
   run->prior = std::string(TrimAscii(ui.getText(UiBox::Before)));

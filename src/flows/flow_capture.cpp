@@ -10,6 +10,7 @@
 
 #include "base/file_io.h"
 #include "base/path_join.h"
+#include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "inventory/inventory.h"
@@ -71,6 +72,7 @@ struct CaptureRun {
   FlowState* state = nullptr;
   std::function<void(bool)> done;
   std::string root;
+  ConfigChoice choice; // the folder, or the backup read in its place
   Result<Snapshot> scanned;
   std::string text;
   Error refusal;
@@ -200,18 +202,19 @@ void StartCapture(const Ui& ui, FlowState& state, std::function<void(bool saved)
   run->state = &state;
   run->done = std::move(done);
 
-  auto [root, configError] = selectedConfig(ui);
+  auto [choice, configError] = selectedSource(ui);
   if (Failed(configError)) {
-    ui.msgbox("Carpeta CONFIG", configError.Message, kIconError);
+    ui.msgbox(choice.Title, configError.Message, kIconError);
     finish(run, false);
     return;
   }
-  run->root = std::move(root);
+  run->root = choice.Root;
+  run->choice = std::move(choice);
 
   ui.setText(UiBox::Status, "Analizando el estado previo... Esta operación es de solo lectura.");
   // Painted now, for a front end that waits for the scan.
   ui.repaint();
-  ui.runLong([run] { run->scanned = flows_internal::scanForAction(run->ui, run->root); },
+  ui.runLong([run] { run->scanned = flows_internal::scanForAction(run->ui, run->choice); },
              [run] { afterScan(run); });
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backup/backup_source.h"
 #include "base/utf8.h"
 #include "flows/ui.h"
 #include "inventory/config_source.h"
@@ -77,12 +78,19 @@ bool stopRequested(const Ui& ui) {
   return ui.stopRequested && ui.stopRequested();
 }
 
-Result<Snapshot> scanForAction(const Ui& ui, const std::string& root) {
-  if (!ui.stopRequested) return Scan(root, ui.scanProgress);
-  const ConfigSource source = StoppableSource(FolderSource(), [&ui] { return stopRequested(ui); });
-  return Scan(source, root, [&ui](std::string_view stage) {
+Result<Snapshot> scanForAction(const Ui& ui, const ConfigChoice& choice) {
+  if (!ui.stopRequested) {
+    if (choice.Backup) return ScanBackup(choice.Root, choice.Key, ui.scanProgress);
+    return Scan(choice.Root, ui.scanProgress);
+  }
+  const auto stoppable = [&ui](const ConfigSource& inner) {
+    return StoppableSource(inner, [&ui] { return stopRequested(ui); });
+  };
+  const ScanProgress progress = [&ui](std::string_view stage) {
     if (!stopRequested(ui) && ui.scanProgress) ui.scanProgress(stage);
-  });
+  };
+  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, progress, stoppable);
+  return Scan(stoppable(FolderSource()), choice.Root, progress);
 }
 
 } // namespace flows_internal

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "flows/config_choice.h"
 #include "inventory/snapshot.h"
 
 namespace corvanto {
@@ -28,10 +29,10 @@ bool isFolder(std::string_view path);
 // Whether the user has asked the front end to stop the running action.
 bool stopRequested(const Ui& ui);
 
-// The scan of the configuration folder `root` for an action, its stages told to the Ui's
-// scanProgress. Once the user asks to stop it reads nothing more and tells no more stages, and
-// what it returns is to be discarded.
-Result<Snapshot> scanForAction(const Ui& ui, const std::string& root);
+// The scan of the chosen configuration (the folder, or a backup) for an action, its stages told
+// to the Ui's scanProgress. Once the user asks to stop it reads nothing more and tells no more
+// stages, and what it returns is to be discarded.
+Result<Snapshot> scanForAction(const Ui& ui, const ConfigChoice& choice);
 
 } // namespace flows_internal
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace corvanto {
 
 // Icon values of a message box, as the window passes them on.
@@ -27,6 +29,13 @@ enum class NextStep {
   AfterCapture,   // the capture was saved at `path`: what to do once Home Assistant is updated
   AuditInstead,   // the folder is already updated: how to audit it instead of capturing
   OtherInventory, // the before-inventory is of another installation: how to choose again
+};
+
+// A backup file chosen in place of the configuration folder.
+struct BackupChoice {
+  std::string Path; // the empty text: none chosen, the folder box names the configuration
+  // Gives the key when the backup turns out to be encrypted; asked only then.
+  std::function<Result<std::string>()> Key;
 };
 
 // The primitives a front end supplies. Every member must be set; a front end that has no use for
@@ -96,6 +105,10 @@ struct Ui {
   // the window's way: a box naming the file, then the page, then a second box when it could not
   // be handed over.
   std::function<void(const std::string& path)> reportSaved;
+
+  // Optional. The backup file the capture and the audit read instead of the folder box; when
+  // empty, or when it names no file, the folder box is read.
+  std::function<BackupChoice()> backup;
 };
 
 // A runLong that runs the step and then its continuation on the calling thread.

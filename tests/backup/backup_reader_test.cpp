@@ -210,7 +210,9 @@ TEST(BackupReader, NotABackupAndMissingFileAreRefused) {
 TEST(BackupReader, FilesOverTheCapOrNotWantedAreListedWithoutBytes) {
   BackupOptions options = withKey(kKey);
   options.MaxFileBytes = 100;
-  options.Wanted = [](std::string_view rel, std::uint64_t) { return rel != "scenes.yaml"; };
+  options.Keep = [](std::string_view rel, std::uint64_t size) -> std::uint64_t {
+    return rel != "scenes.yaml" ? size : 0;
+  };
   auto [tree, err] = ReadBackup(fixture("v3_core.tar"), options);
   ASSERT_FALSE(Failed(err)) << err.Message;
   for (const auto& [rel, e] : tree.Entries) {
@@ -252,6 +254,62 @@ TEST(BackupReader, MemberNamesAreCleanedAndLinksNeverLeaveTheTree) {
                                                        {"dura", "other"},
                                                        {"dura2", "file:c"}};
   EXPECT_EQ(differences(described(tree), expected), "");
+}
+
+TEST(BackupReader, KeepsOnlyTheTailItIsAskedFor) {
+  using namespace backup_testing;
+  const std::string inner = TarFile("data/registro.log", "0123456789") +
+                            TarFile("data/corto.log", "abc") + TarFile("data/fuera.bin", "xyz") +
+                            TarFile("data/vacio.log", "") + TarEnd();
+  const std::string outer = TarFile("homeassistant.tar", inner) + TarEnd();
+  BackupOptions options;
+  options.Keep = [](std::string_view rel, std::uint64_t) -> std::uint64_t {
+    return rel.ends_with(".log") ? 4 : 0;
+  };
+  auto [tree, err] = ReadBackupStream(MemoryReader(outer, 3), options);
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  const struct {
+    const char* Rel;
+    const char* Bytes;
+    std::uint64_t KeptFrom;
+    bool Whole;
+  } cases[] = {
+      {"registro.log", "6789", 6, false},
+      {"corto.log", "abc", 0, true},
+      {"fuera.bin", "", 3, false},
+      {"vacio.log", "", 0, true},
+  };
+  for (const auto& c : cases) {
+    const BackupEntry& e = tree.Entries.at(c.Rel);
+    EXPECT_EQ(e.Bytes, c.Bytes) << c.Rel;
+    EXPECT_EQ(e.KeptFrom, c.KeptFrom) << c.Rel;
+    EXPECT_EQ(e.Kept, c.Whole) << c.Rel;
+  }
+}
+
+TEST(BackupReader, PathsNoFolderCouldHoldAreLeftOutAndTooManyAreRefused) {
+  using namespace backup_testing;
+  const std::string longName = "data/" + std::string(5000, 'n');
+  const std::string inner = TarFile("data/a.yaml", "a") + TarFile("data/b.yaml", "b") +
+                            TarFile("data/c/d.yaml", "d") + TarEnd();
+  const std::string longInner = TarPax(PaxRecord("path", longName)) + TarFile("x", "largo") +
+                                TarFile("data/a.yaml", "a") + TarEnd();
+  BackupOptions options;
+  auto [tree, err] =
+      ReadBackupStream(MemoryReader(TarFile("homeassistant.tar", longInner) + TarEnd()), options);
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_EQ(tree.Entries.size(), 1u);
+  EXPECT_TRUE(tree.Entries.contains("a.yaml"));
+
+  options.MaxEntries = 2; // c/d.yaml comes when a.yaml and b.yaml already fill the tree
+  auto [none, tooMany] =
+      ReadBackupStream(MemoryReader(TarFile("homeassistant.tar", inner) + TarEnd()), options);
+  EXPECT_EQ(tooMany.Kind, ErrKind::TooLarge);
+  options.MaxEntries = 3;
+  auto [all, fits] =
+      ReadBackupStream(MemoryReader(TarFile("homeassistant.tar", inner) + TarEnd()), options);
+  EXPECT_FALSE(Failed(fits)) << fits.Message;
+  EXPECT_EQ(all.Entries.size(), 4u);
 }
 
 } // namespace

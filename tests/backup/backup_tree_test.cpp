@@ -105,7 +105,7 @@ TEST(BackupTree, WalksNeverEnterLinksAndHonourTheVisitor) {
     return e.Name == "card" ? WalkStep::SkipDir : WalkStep::Continue;
   };
   const auto trouble = [&troubles](const std::string& p) { troubles.push_back(p); };
-  WalkBackupTree(t, "www", "R\\www", '\\', record, trouble, false);
+  WalkBackupTree(t, "www", "R\\www", '\\', record, trouble, {});
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "community|R\\www\\community|community",
                       "community/arriba|R\\www\\community\\arriba|arriba",
@@ -113,15 +113,15 @@ TEST(BackupTree, WalksNeverEnterLinksAndHonourTheVisitor) {
                       "community/card-b.js|R\\www\\community\\card-b.js|card-b.js"}));
 
   seen.clear();
-  WalkBackupTree(t, "enlace_www", "R/enlace_www", '/', record, trouble, false);
+  WalkBackupTree(t, "enlace_www", "R/enlace_www", '/', record, trouble, {});
   EXPECT_TRUE(seen.empty()); // a start that is a link is not entered...
-  WalkBackupTree(t, "enlace_www", "R/enlace_www", '/', record, trouble, true);
+  WalkBackupTree(t, "enlace_www", "R/enlace_www", '/', record, trouble, WalkOptions{1024, true});
   EXPECT_EQ(seen.size(), 4u); // ...unless asked, as for the folder the user named
   EXPECT_EQ(seen.front(), "community|R/enlace_www/community|community");
 
   seen.clear();
-  WalkBackupTree(t, "themes", "R/themes", '/', record, trouble, false);
-  WalkBackupTree(t, "configuration.yaml", "R/configuration.yaml", '/', record, trouble, false);
+  WalkBackupTree(t, "themes", "R/themes", '/', record, trouble, {});
+  WalkBackupTree(t, "configuration.yaml", "R/configuration.yaml", '/', record, trouble, {});
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(troubles, std::vector<std::string>{"R/themes"}); // missing is trouble, a file is not
 
@@ -129,8 +129,27 @@ TEST(BackupTree, WalksNeverEnterLinksAndHonourTheVisitor) {
   WalkBackupTree(
       t, "", "R", '/',
       [&visits](const WalkEntry&) { return ++visits == 3 ? WalkStep::Stop : WalkStep::Continue; },
-      {}, false);
+      {}, {});
   EXPECT_EQ(visits, 3);
+}
+
+TEST(BackupTree, WalksStopDescendingAtTheDepthBound) {
+  BackupTree t;
+  for (const char* rel : {"a", "a/b", "a/b/c", "a/b/c/d"})
+    t.Entries[rel].Kind = EntryKind::Directory;
+  std::vector<std::string> seen;
+  std::vector<std::string> troubles;
+  WalkOptions options;
+  options.MaxDepth = 2;
+  WalkBackupTree(
+      t, "", "R", '/',
+      [&seen](const WalkEntry& e) {
+        seen.push_back(e.Rel);
+        return WalkStep::Continue;
+      },
+      [&troubles](const std::string& p) { troubles.push_back(p); }, options);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "a/b"}));
+  EXPECT_EQ(troubles, std::vector<std::string>{"R/a/b"});
 }
 
 } // namespace
