@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/windows_path.h"
 #include "fuzz_support.h"
 
@@ -54,7 +55,7 @@ int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string joined =
       up == "." ? from
                 : winpath::clean(from + (winpath::isSeparator(from.back()) ? "" : "\\") + up);
-  check(winpath::equalFoldAscii(joined, winpath::clean(target)), "rel does not join back",
+  check(EqualFoldAscii(joined, winpath::clean(target)), "rel does not join back",
         detail + " => " + joined);
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "base/ascii.h"
 #include "fuzz_support.h"
 #include "inventory/ascii_search.h"
 #include "inventory/extended_internal.h"
@@ -27,7 +28,7 @@ std::vector<CodeReference> lineByLine(std::string_view text, const std::string& 
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     ++number;
-    const std::string_view kind = referenceKind(trimAscii(text.substr(start, end - start)));
+    const std::string_view kind = referenceKind(TrimAscii(text.substr(start, end - start)));
     if (!kind.empty() && out.size() < 2000)
       out.push_back(CodeReference{std::string(kind), rel, number});
     start = end + 1;
