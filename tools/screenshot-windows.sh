@@ -80,9 +80,14 @@ click 26 89 215 33   # ← Cambiar respuesta
 click 480 215 300 64 # SÍ · Ya he actualizado
 shot 3-audit
 
-# A capture of a folder large enough to take a few seconds, photographed while it runs.
-work=$build/screenshots-config
-[ -d "$work" ] || python3 bench/gen_config.py "$work" --scale small >/dev/null
+# A capture of a folder large enough to take a few seconds even on an idle machine (the small
+# benchmark folder is scanned before the photograph), photographed while it runs. The benchmark's
+# own large folder is used when it is there.
+work=bench/data/large
+if [ ! -f bench/data/large/configuration.yaml ]; then
+  work=$build/screenshots-config-large
+  [ -d "$work" ] || python3 bench/gen_config.py "$work" --scale large >/dev/null
+fi
 click 26 89 215 33   # ← Cambiar respuesta
 click 128 215 300 64 # NO · Todavía no
 click 26 175 725 29  # the folder box
