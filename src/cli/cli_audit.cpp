@@ -33,12 +33,11 @@ std::string applicationFolder(const Ui& ui) {
   return JoinClean(ui.localAppData(), "QuillmereHub/Corvanto");
 }
 
-// A refusal of a location in the words of the command line: the window's "elige otro nombre"
-// becomes the option that takes another name.
-std::string refusalFor(const std::string& message, const std::string& option) {
-  const std::string windowWords = "; elige otro nombre";
-  if (!message.ends_with(windowWords)) return message;
-  return message.substr(0, message.size() - windowWords.size()) + "; indica otro con " + option;
+// A refusal of a location in the words of the command line: instead of the window's "choose
+// another name", the option that takes another name.
+std::string refusalFor(const Error& refusal, const std::string& option) {
+  if (refusal.Message != kOutputExists) return refusal.Message;
+  return "el archivo ya existe; indica otro con " + option;
 }
 
 } // namespace
@@ -89,12 +88,11 @@ int RunAudit(const AuditCliOptions& options) {
         return fail("Ubicación no permitida: la carpeta actual no sirve para el informe (" +
                     e.Message + "); indica otra con --report");
       }
-      return fail("Ubicación no permitida: " + report + ": " + refusalFor(e.Message, "--report"));
+      return fail("Ubicación no permitida: " + report + ": " + refusalFor(e, "--report"));
     }
     if (!options.Json.empty() && options.Json != kStdout) {
       if (Error e = CheckOutputOutsideConfig(options.Json, config); Failed(e)) {
-        return fail("Ubicación no permitida: " + options.Json + ": " +
-                    refusalFor(e.Message, "--json"));
+        return fail("Ubicación no permitida: " + options.Json + ": " + refusalFor(e, "--json"));
       }
     }
     // The default keeps the flow's own suggestion, stamped when it asks.

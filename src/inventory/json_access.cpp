@@ -109,29 +109,29 @@ public:
     return true;
   }
   bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
-    text_.append(s.data(), s.size());
+    pieces_.add(s);
     return true;
   }
   bool on_string(json::string_view s, std::size_t, json::error_code&) {
-    const std::string_view whole = collect(s);
+    const std::string_view whole = pieces_.whole(s);
     if (IsValidUtf8(whole))
       values_.emplace_back(json::string_view(whole.data(), whole.size()), sp_);
     else
       values_.emplace_back(json::string_view(SanitizeUtf8(whole)), sp_);
-    text_.clear();
+    pieces_.done();
     return true;
   }
   bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
-    text_.append(s.data(), s.size());
+    pieces_.add(s);
     return true;
   }
   bool on_key(json::string_view s, std::size_t, json::error_code&) {
-    const std::string_view whole = collect(s);
+    const std::string_view whole = pieces_.whole(s);
     if (IsValidUtf8(whole))
       keys_.emplace_back(whole);
     else
       keys_.push_back(SanitizeUtf8(whole));
-    text_.clear();
+    pieces_.done();
     return true;
   }
   bool on_number_part(json::string_view s, json::error_code&) {
@@ -189,13 +189,6 @@ private:
     return ordered;
   }
 
-  // The text of a string or key: the final piece alone, or the pieces gathered before it.
-  std::string_view collect(json::string_view last) {
-    if (text_.empty()) return {last.data(), last.size()};
-    text_.append(last.data(), last.size());
-    return text_;
-  }
-
   struct Frame {
     std::size_t values;
     std::size_t keys;
@@ -203,7 +196,7 @@ private:
   std::vector<json::value> values_; // finished values not yet placed in their container
   std::vector<std::string> keys_;   // keys of the members of open objects
   std::vector<Frame> frames_;       // one per open array or object
-  std::string text_;                // the string or key being read
+  JsonPieces pieces_;               // the string or key being read
   json::storage_ptr sp_;
   bool numberStarted_ = false;  // a number's first piece has arrived, its last not yet
   bool numberNegative_ = false; // that number began with a minus sign

@@ -36,6 +36,23 @@ inline bool isJsonWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// A string or key the parser may hand over in pieces: the earlier pieces are gathered until the
+// last one arrives.
+class JsonPieces {
+public:
+  void add(boost::json::string_view piece) { text_.append(piece.data(), piece.size()); }
+  // The whole text, valid until done(): the last piece alone when nothing came before it.
+  std::string_view whole(boost::json::string_view last) {
+    if (text_.empty()) return {last.data(), last.size()};
+    text_.append(last.data(), last.size());
+    return text_;
+  }
+  void done() { text_.clear(); }
+
+private:
+  std::string text_;
+};
+
 // Parses one JSON text that arrives in pieces into a basic_parser handler, so a large file never
 // has to be held whole. Byte positions in messages count from 1 at the start of the input.
 template <class Handler> class JsonFeeder {

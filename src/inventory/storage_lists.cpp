@@ -115,12 +115,12 @@ public:
   }
 
   bool on_key_part(json::string_view s, std::size_t, json::error_code&) {
-    text_.append(s.data(), s.size());
+    pieces_.add(s);
     return true;
   }
 
   bool on_key(json::string_view s, std::size_t, json::error_code&) {
-    const std::string_view key = collect(s);
+    const std::string_view key = pieces_.whole(s);
     member_ = Role::None;
     switch (places_.back()) {
     case Place::Top:
@@ -147,19 +147,19 @@ public:
     default:
       break;
     }
-    text_.clear();
+    pieces_.done();
     return true;
   }
 
   bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
-    text_.append(s.data(), s.size());
+    pieces_.add(s);
     return true;
   }
 
   bool on_string(json::string_view s, std::size_t, json::error_code&) {
-    const std::string_view whole = collect(s);
+    const std::string_view whole = pieces_.whole(s);
     scalar(!whole.empty(), whole);
-    text_.clear();
+    pieces_.done();
     return true;
   }
 
@@ -257,13 +257,6 @@ private:
     recordOfKey_.clear();
   }
 
-  // The text of a string or key: the final piece alone, or the pieces gathered before it.
-  std::string_view collect(json::string_view last) {
-    if (text_.empty()) return {last.data(), last.size()};
-    text_.append(last.data(), last.size());
-    return text_;
-  }
-
   std::string_view listKey_;
   std::vector<std::string_view> members_;
   std::vector<Place> places_;
@@ -278,7 +271,7 @@ private:
   std::vector<ListField> dataList_;      // the last finished list under the last `data`
   std::size_t expectedFields_;           // room reserved for the fields of a list
   bool dataSeen_ = false;                // the top level has a `data` member
-  std::string text_;                     // the string or key being read
+  JsonPieces pieces_;                    // the string or key being read
 };
 
 } // namespace

@@ -22,8 +22,8 @@ Result<std::string> absolutePath(const std::string& p, const PathPlatform& platf
   return {winpath::clean(abs.Value), {}};
 }
 
-Error refusal(const char* text) {
-  return MakeError(ErrKind::Refused, text);
+Error refusal(std::string_view text) {
+  return MakeError(ErrKind::Refused, std::string(text));
 }
 
 } // namespace
@@ -76,8 +76,7 @@ Error checkOutputOutsideConfig(const std::string& out, const std::string& config
   // The existing-file answer comes before any resolution, so it holds even when the
   // configuration folder is gone.
   const PresenceAnswer presence = platform.Presence(outAbs.Value);
-  if (presence.State == PresenceState::Exists)
-    return refusal("el archivo ya existe; elige otro nombre");
+  if (presence.State == PresenceState::Exists) return refusal(kOutputExists);
   if (presence.State == PresenceState::Failed)
     return Wrap("no se puede verificar el destino", presence.Err);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -11,5 +12,9 @@ namespace corvanto {
 // lies on a fixed local disk, outside the configuration folder `config`, and `config` is not on a
 // share of this computer. Uses the real platform.
 Error CheckOutputOutsideConfig(const std::string& out, const std::string& config);
+
+// The refusal's message when something already exists at the output path; a front end with other
+// ways to name a file words the advice its own way.
+inline constexpr std::string_view kOutputExists = "el archivo ya existe; elige otro nombre";
 
 } // namespace corvanto
