@@ -152,6 +152,24 @@ std::vector<std::string> askedTitles(const std::string& resultPath) {
   return titles;
 }
 
+struct StatusShown {
+  std::string Text;
+  bool BarVisible = false;
+  bool ActionsEnabled = false;
+};
+
+// The texts the status box was given, recorded by the program as it set them.
+std::vector<StatusShown> statusesShown(const std::string& resultPath) {
+  std::vector<StatusShown> shown;
+  boost::system::error_code ec;
+  const json::value root = json::parse(ReadAll(resultPath), ec);
+  if (ec) return shown;
+  for (const json::value& s : root.at("statuses").as_array())
+    shown.push_back({s.at("text").as_string().c_str(), s.at("barVisible").as_bool(),
+                     s.at("actionsEnabled").as_bool()});
+  return shown;
+}
+
 class WindowAtWork : public testing::Test {
 protected:
   void SetUp() override {
@@ -181,40 +199,16 @@ TEST_F(WindowAtWork, AnswersThroughoutACaptureAndShowsItsStages) {
   w.startCapture(largeConfig());
 
   Clock::duration slowest{};
-  std::set<std::string> shown;  // the progress lines shown
-  std::set<std::string> stages; // the names of the scan stages among them
-  bool barSeen = false;
-  bool buttonsOffSeen = false;
   std::string status;
   for (const auto end = Clock::now() + kRunLimit; Clock::now() < end; Sleep(20)) {
     slowest = std::max(slowest, w.ping());
     status = w.text(kIdStatusEdit);
     if (status.rfind(kSaved, 0) == 0) break;
-    if (IsWindowVisible(w.control(kIdProgressBar))) {
-      barSeen = true;
-      if (const std::size_t at = status.find(t::kStagePrefix); at != std::string::npos) {
-        const std::string line = status.substr(at + std::string_view(t::kStagePrefix).size());
-        shown.insert(line);
-        if (const std::size_t dots = line.find("... "); dots != std::string::npos)
-          stages.insert(line.substr(0, dots));
-      }
-    }
-    if (!IsWindowEnabled(w.control(kCmdGo)) && !IsWindowEnabled(w.control(kCmdChangeAnswer)) &&
-        !IsWindowEnabled(w.control(kCmdBrowse)))
-      buttonsOffSeen = true;
   }
   ASSERT_EQ(status.rfind(kSaved, 0), 0u) << status;
-  std::printf("slowest answer: %lld ms; progress lines shown: %zu; stages named: %zu\n",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()),
-              shown.size(), stages.size());
   EXPECT_LT(slowest, kDeaf)
       << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()
       << " ms without an answer";
-  EXPECT_TRUE(barSeen);
-  EXPECT_TRUE(buttonsOffSeen);
-  EXPECT_GE(shown.size(), 3u) << testing::PrintToString(shown);
-  EXPECT_GE(stages.size(), 1u) << testing::PrintToString(shown);
 
   // Done: the bar is gone and the buttons are back.
   EXPECT_FALSE(IsWindowVisible(w.control(kIdProgressBar)));
@@ -229,6 +223,26 @@ TEST_F(WindowAtWork, AnswersThroughoutACaptureAndShowsItsStages) {
   const std::vector<std::string> saved = inventoriesIn(appFolder());
   ASSERT_EQ(saved.size(), 1u) << appData_.listing();
   EXPECT_FALSE(Failed(LoadSnapshotUnchecked(appFolder() + "\\" + saved[0]).Err));
+
+  // Every progress line the window showed, as it set it: with the bar moving and the actions off,
+  // naming a stage of the scan. How many lines a run shows depends on the machine's speed.
+  std::set<std::string> stages;
+  std::size_t progressLines = 0;
+  for (const StatusShown& shown : statusesShown(resultPath())) {
+    const std::size_t at = shown.Text.find(t::kStagePrefix);
+    if (at == std::string::npos) continue;
+    ++progressLines;
+    EXPECT_TRUE(shown.BarVisible) << shown.Text;
+    EXPECT_FALSE(shown.ActionsEnabled) << shown.Text;
+    const std::string line = shown.Text.substr(at + std::string_view(t::kStagePrefix).size());
+    if (const std::size_t dots = line.find("... "); dots != std::string::npos)
+      stages.insert(line.substr(0, dots));
+  }
+  std::printf("slowest answer: %lld ms; progress lines shown: %zu; stages named: %zu\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()),
+              progressLines, stages.size());
+  EXPECT_GE(stages.size(), 1u);
 }
 
 TEST_F(WindowAtWork, TheStopButtonEndsTheCaptureAndLeavesNoInventory) {

@@ -2,10 +2,12 @@
 // is answered from a script and recorded, and what each screen showed goes to a JSON file.
 #include "windows/window_selftest.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "base/file_io.h"
@@ -23,6 +25,7 @@ namespace {
 // What the shell answers in a prefix or desktop with no program for the page ("no association"),
 // so the flow's "open it yourself" message is exercised.
 constexpr std::uintptr_t kNoAssociation = 31;
+constexpr DWORD kDrivenStagePauseMs = 100;
 
 struct Call {
   std::string Kind; // msgbox, askYesNo, fileDialog, browseFolder, openPage
@@ -40,6 +43,32 @@ std::vector<Call>& pendingCalls() {
 
 void record(Call call) {
   pendingCalls().push_back(std::move(call));
+}
+
+// A text the status box was given, with the state of the window at that moment: taken as the
+// window sets it, so a driven test sees every stage however fast the scan runs.
+struct StatusShown {
+  std::string Text;
+  bool BarVisible = false;
+  bool ActionsEnabled = false; // the action, "Cambiar respuesta" and "Examinar"
+};
+
+std::vector<StatusShown>& statusesShown() {
+  static std::vector<StatusShown> shown;
+  return shown;
+}
+
+LRESULT CALLBACK recordStatus(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+  if (message == WM_SETTEXT && lParam != 0) {
+    const HWND window = GetParent(edit);
+    const auto enabled = [window](int id) { return IsWindowEnabled(GetDlgItem(window, id)) != 0; };
+    statusesShown().push_back(
+        {Utf8FromWide(reinterpret_cast<const wchar_t*>(lParam)),
+         IsWindowVisible(GetDlgItem(window, kIdProgressBar)) != FALSE,
+         enabled(kCmdGo) || enabled(kCmdChangeAnswer) || enabled(kCmdBrowse)});
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -65,6 +94,15 @@ std::optional<SelftestOptions> selftestOptionsFromCommandLine() {
 }
 
 void installSelftestUi(WindowState& state, const SelftestOptions& options) {
+  if (options.Driven) {
+    SetWindowSubclass(state.statusEdit, recordStatus, 0, 0);
+    // Each stage of the scan lasts a moment at least, so a test that samples the window from
+    // outside finds the scan running even on a fast machine.
+    state.ui.scanProgress = [inner = state.ui.scanProgress](std::string_view stage) {
+      inner(stage);
+      Sleep(kDrivenStagePauseMs);
+    };
+  }
   state.ui.msgbox = [](const std::string& title, const std::string& text, int icon) {
     record({"msgbox", title, text, icon, ""});
   };
@@ -137,6 +175,19 @@ void writeDrivenResult(const SelftestOptions& options) {
   JsonWriter w;
   w.beginObject();
   writeCalls(w);
+  w.key("statuses");
+  w.beginArray();
+  for (const StatusShown& shown : statusesShown()) {
+    w.beginObject();
+    w.key("text");
+    w.string(shown.Text);
+    w.key("barVisible");
+    w.boolean(shown.BarVisible);
+    w.key("actionsEnabled");
+    w.boolean(shown.ActionsEnabled);
+    w.endObject();
+  }
+  w.endArray();
   w.endObject();
   // A failed write leaves no result file, which the test reports.
   (void)CreateNewFile(options.ResultPath, w.finish());
