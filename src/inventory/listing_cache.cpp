@@ -33,8 +33,17 @@ struct Kept {
   std::map<std::string, std::optional<std::vector<DirEntry>>, std::less<>> Listings;
   std::size_t Entries = 0;
 
+  // The walks' listings: a folder a walk listed is the folder a listing would show.
+  WalkMemo Walked;
+
+  // Whether `dir` has been listed, by a listing or a walk.
+  bool known(const std::string& dir) const {
+    return Listings.contains(dir) || Walked.find(dir) != nullptr;
+  }
+
   const std::optional<std::vector<DirEntry>>& list(const std::string& dir) {
     if (const auto found = Listings.find(dir); found != Listings.end()) return found->second;
+    if (const WalkMemo::Folder* walked = Walked.find(dir)) return walked->Entries;
     std::optional<std::vector<DirEntry>> listing = Inner->List(dir);
     const std::size_t count = listing ? listing->size() : 0;
     if (Entries + count > kMaxKeptEntries) {
@@ -53,7 +62,7 @@ struct Kept {
     // A name with letters beyond ASCII may match an entry in another letter case that only the
     // file system knows how to fold.
     if (name.empty() || !isAsciiText(name)) return Inner->Examine(path);
-    if (!Listings.contains(dir) &&
+    if (!known(dir) &&
         std::find(ListedAnyway.begin(), ListedAnyway.end(), dir) == ListedAnyway.end())
       return Inner->Examine(path);
     const std::optional<std::vector<DirEntry>>& listing = list(dir);
@@ -84,8 +93,12 @@ ConfigSource WithListingCache(const ConfigSource& inner, std::vector<std::string
   ConfigSource s;
   s.Examine = [kept](const std::string& path) { return kept->examine(path); };
   s.List = [kept](const std::string& dir) { return kept->list(dir); };
-  s.Walk = [&inner](const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
-                    const WalkOptions& options) { inner.Walk(start, visit, trouble, options); };
+  s.Walk = [kept](const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
+                  const WalkOptions& options) {
+    WalkOptions shared = options;
+    if (shared.Memo == nullptr) shared.Memo = &kept->Walked;
+    kept->Inner->Walk(start, visit, trouble, shared);
+  };
   s.Open = [&inner](const std::string& path) { return inner.Open(path); };
   return s;
 }

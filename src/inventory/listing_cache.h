@@ -19,7 +19,9 @@ namespace corvanto {
 //   name elsewhere are asked of `inner`;
 // - Examine of a name in one of `listedAnyway` lists that folder first: folders the scan lists
 //   anyway, so the listing costs nothing more than the questions it answers.
-// Walk and Open go to `inner` unchanged. Listings are kept up to a bound on the number of
+// - Walk shares one memo (WalkMemo) among the scan's walks, so a folder walked twice is listed
+//   once, and its listing answers List and Examine too.
+// Open goes to `inner` unchanged. Listings are kept up to a bound on the number of
 // entries, so a huge folder cannot exhaust memory; past it folders are listed each time.
 // `inner` must outlive the returned source.
 ConfigSource WithListingCache(const ConfigSource& inner, std::vector<std::string> listedAnyway);
