@@ -19,8 +19,8 @@
 #include "inventory/extended.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
-#include "inventory/scan_memory.h"
 #include "inventory/scan_internal.h"
+#include "inventory/scan_memory.h"
 #include "inventory/storage_lists.h"
 
 namespace corvanto {
