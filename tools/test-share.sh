@@ -11,11 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Requests for one scan of the example at most: what the scan takes today (430 to 520 and 710 to 820 at
-# this round trip) with room for the client's caches expiring on a slow machine. Lower them as the
-# requests per file come down; the aim is half of today's.
-budget_linux=650
-budget_windows=1200
+# Requests for one scan of the example at most: what the scan takes today (about 305 and 515 at
+# this round trip; 432 and 726 before the scan kept its listings and small files) with room for
+# the client's caches expiring on a slow machine. The rest is the client's own cost per file and
+# folder (a lookup, an open, the reads and a close each), which the scan cannot lower.
+budget_linux=450
+budget_windows=760
 scan_limit=60 # seconds for one scan
 rtt_half_us=500
 
