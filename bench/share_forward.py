@@ -10,6 +10,8 @@ length before each message; several commands may be chained in one message) so t
 is counted. STATS_FILE is rewritten (whole, by rename) whenever the counts change:
     requests=N messages=N chunks=N bytes_up=N bytes_down=N connections=N
     close=N create=N query_info=N read=N ...      (requests by SMB2 command)
+With CORVANTO_SHARE_LOG=FILE in the environment, FILE also gets one line per request: the command,
+and the path a CREATE opens, the pattern a QUERY_DIRECTORY asks or the class a QUERY_INFO asks.
 """
 
 import os
@@ -89,10 +91,35 @@ class SmbCounter:
         while True:
             code = int.from_bytes(body[offset + 12:offset + 14], "little")
             names.append(COMMANDS.get(code, "cmd%d" % code))
+            if LOG is not None:
+                LOG.write(SmbCounter.describe(body, offset, code, names[-1]) + "\n")
             nxt = int.from_bytes(body[offset + 20:offset + 24], "little")
             if nxt == 0 or offset + nxt + 64 > len(body):
                 return names
             offset += nxt
+
+
+    @staticmethod
+    def describe(body, offset, code, name):
+        """One log line: the command, with the name a CREATE opens or a listing asks for."""
+        fixed = offset + 64
+        at, size = None, 0
+        if code == 5:  # CREATE: NameOffset, NameLength from the header's start
+            at = offset + int.from_bytes(body[fixed + 44:fixed + 46], "little")
+            size = int.from_bytes(body[fixed + 46:fixed + 48], "little")
+        elif code == 14:  # QUERY_DIRECTORY: FileNameOffset, FileNameLength
+            at = offset + int.from_bytes(body[fixed + 24:fixed + 26], "little")
+            size = int.from_bytes(body[fixed + 26:fixed + 28], "little")
+        elif code == 16:  # QUERY_INFO: the information type and class asked
+            return "%s type=%d class=%d" % (name, body[fixed + 2], body[fixed + 3])
+        if at is None:
+            return name
+        return "%s %s" % (name, body[at:at + size].decode("utf-16-le", "replace"))
+
+
+# CORVANTO_SHARE_LOG names a file that gets one line per request (benchmark analysis only).
+LOG = open(os.environ["CORVANTO_SHARE_LOG"], "a", buffering=1) if os.environ.get(
+    "CORVANTO_SHARE_LOG") else None
 
 
 def pump(src, dst, delay, on_chunk):

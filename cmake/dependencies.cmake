@@ -27,7 +27,7 @@ endif()
 target_compile_definitions(corvanto_deps INTERFACE BOOST_JSON_NO_LIB BOOST_URL_NO_LIB
                                                    BOOST_CONTAINER_NO_LIB BOOST_ALL_NO_LIB)
 if(WIN32)
-  target_link_libraries(corvanto_deps INTERFACE bcrypt iphlpapi ws2_32 shell32 ole32 comdlg32
+  target_link_libraries(corvanto_deps INTERFACE bcrypt ntdll iphlpapi ws2_32 shell32 ole32 comdlg32
                                                 gdi32 uuid)
 endif()
 

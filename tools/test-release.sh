@@ -164,7 +164,7 @@ system_dlls_only() { # exe
   for dll in $dlls; do
     case "$dll" in
       kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | shell32.dll | \
-        ole32.dll | advapi32.dll | bcrypt.dll | iphlpapi.dll | ws2_32.dll | msvcrt.dll) ;;
+        ole32.dll | advapi32.dll | bcrypt.dll | ntdll.dll | iphlpapi.dll | ws2_32.dll | msvcrt.dll) ;;
       *) echo "  $1 needs $dll"; return 1 ;;
     esac
   done

@@ -1,12 +1,14 @@
-// Windows side of the folder listing: FindFirstFileExW with the basic information level and large
-// fetches, where FILE_ATTRIBUTE_REPARSE_POINT marks a link (symbolic link, junction, mount point)
-// that is never entered; the volume serial and file index of each opened folder for its
+// Windows side of the folder listing: each folder is opened once and listed through its handle in
+// large pieces, where FILE_ATTRIBUTE_REPARSE_POINT marks a link (symbolic link, junction, mount
+// point) that is never entered; the volume serial and file index of each opened folder for its
 // identity. Paths go in the long-path form, so depth is not capped at MAX_PATH.
 #include "base/dir_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <windows.h>
+#include <winternl.h>
 
 #include "base/fs_stats.h"
 #include "base/long_path_windows.h"
@@ -54,73 +56,124 @@ enum class Naming {
   Listed,     // a folder its parent's listing showed as a folder, not a reparse point
 };
 
+namespace {
+
+// Listing pieces: large enough that a folder of a few hundred entries comes in one request.
+constexpr DWORD kListingBytes = 64 * 1024;
+
+HANDLE handleOf(std::intptr_t h) {
+  return reinterpret_cast<HANDLE>(h);
+}
+
+// The file index of an open folder, without asking for the volume: a folder reached from its
+// parent's listing is on its parent's volume (a mount point is a reparse point, never entered),
+// and the volume query costs requests of its own on a share.
+bool queryIndex(HANDLE h, std::uint64_t& index) {
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION internal{};
+  if (!NT_SUCCESS(NtQueryInformationFile(h, &status, &internal, sizeof(internal),
+                                         FileInternalInformation))) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+  }
+  index = static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+  return true;
+}
+
+// The folder's attributes and identity from its open handle.
+bool queryFolder(HANDLE h, Naming naming, std::uint64_t parentVolume, DWORD& attributes,
+                 FolderId& id) {
+  if (naming == Naming::Listed) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    std::uint64_t index = 0;
+    if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        !queryIndex(h, index))
+      return false;
+    attributes = tag.FileAttributes;
+    id = FolderId{parentVolume, 0, index};
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  attributes = info.dwFileAttributes;
+  id = FolderId{info.dwVolumeSerialNumber, 0,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+} // namespace
+
 struct OpenFolderMaker {
-  // Opens the folder for its identity only: listing goes by path, so no handle stays open.
-  static Result<OpenFolder> make(std::string path, Naming naming) {
+  // Opens the folder and keeps its handle: its identity and its listing both come from it, so
+  // the folder is opened once. `parentVolume` is the volume of the folder whose listing showed
+  // this one (Naming::Listed).
+  static Result<OpenFolder> make(std::string path, Naming naming, std::uint64_t parentVolume = 0) {
     const std::wstring wide = LongPathW(path);
-    if (naming == Naming::RefuseLink) {
-      // Asked of the entry itself: a link named as the folder is not entered.
-      ++FsCalls().PathStats;
-      const DWORD attributes = GetFileAttributesW(wide.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES)
-        return {{}, systemError("no se puede abrir la carpeta", GetLastError())};
-      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return {{}, refused()};
-    }
     ++FsCalls().FolderOpens;
-    // A listed folder is opened as it is: one put there since the listing and now a reparse
-    // point shows as one, and is refused below.
-    const DWORD flags =
-        FILE_FLAG_BACKUP_SEMANTICS | (naming == Naming::Listed ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 /*security=*/nullptr, OPEN_EXISTING, flags, /*template=*/nullptr);
+    // A folder that must not be a link is opened as it is (a reparse point shows as one and is
+    // refused below); only the folder the user named is followed.
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS |
+                        (naming == Naming::FollowLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE h = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           /*security=*/nullptr, OPEN_EXISTING, flags, /*template=*/nullptr);
     if (h == INVALID_HANDLE_VALUE)
       return {{}, systemError("no se puede abrir la carpeta", GetLastError())};
     ++FsCalls().HandleStats;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    DWORD attributes = 0;
+    FolderId id;
+    const bool known = queryFolder(h, naming, parentVolume, attributes, id);
     const DWORD code = GetLastError();
-    CloseHandle(h);
-    if (!known) return {{}, systemError("no se puede examinar la carpeta", code)};
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (naming == Naming::Listed && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+    if (!known || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (naming != Naming::FollowLink && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+      CloseHandle(h);
+      if (!known) return {{}, systemError("no se puede examinar la carpeta", code)};
       return {{}, refused()};
+    }
     OpenFolder f;
     f.open_ = true;
-    f.id_ = FolderId{info.dwVolumeSerialNumber, 0,
-                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    f.handle_ = reinterpret_cast<std::intptr_t>(h);
+    f.id_ = id;
     f.path_ = std::move(path);
     return {std::move(f), {}};
   }
 };
 
 void OpenFolder::close() {
-  handle_ = -1; // no handle is kept on this platform
+  if (handle_ != -1) CloseHandle(handleOf(handle_));
+  handle_ = -1;
   open_ = false;
 }
 
 std::optional<std::vector<DirEntry>> OpenFolder::list() {
   if (!open_) return std::nullopt;
-  const std::wstring pattern = LongPathW(joinPath(path_, "*"));
-  WIN32_FIND_DATAW data{};
-  const HANDLE find =
-      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                       /*filter=*/nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  // DWORD-aligned, as the entries the call writes are.
+  std::vector<DWORD> buffer(kListingBytes / sizeof(DWORD));
   std::vector<DirEntry> out;
-  if (find == INVALID_HANDLE_VALUE) {
-    // The root of a drive has no "." or "..", so an empty one finds nothing at all.
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return out;
-    return std::nullopt;
+  // The first request starts from the beginning, so a folder listed twice is listed whole.
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(handleOf(handle_), kind, buffer.data(), kListingBytes)) {
+    kind = FileIdBothDirectoryInfo;
+    const char* at = reinterpret_cast<const char*>(buffer.data());
+    const char* const end = at + kListingBytes;
+    constexpr std::size_t kNameAt = offsetof(FILE_ID_BOTH_DIR_INFO, FileName);
+    while (at + kNameAt <= end) {
+      const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      if (e->FileNameLength > static_cast<std::size_t>(end - at) - kNameAt) break;
+      const std::wstring_view name(e->FileName, e->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..")
+        out.push_back(DirEntry{Utf8FromWide(name), kindOfAttributes(e->FileAttributes)});
+      if (e->NextEntryOffset == 0) break;
+      at += e->NextEntryOffset;
+    }
   }
-  do {
-    const std::wstring_view name(data.cFileName);
-    if (name == L"." || name == L"..") continue;
-    out.push_back(DirEntry{Utf8FromWide(name), kindOfAttributes(data.dwFileAttributes)});
-  } while (FindNextFileW(find, &data));
-  // An error in the middle of a listing leaves what was read; the order is fixed below anyway.
-  FindClose(find);
+  const DWORD code = GetLastError();
+  // The end of the listing; an error in the middle of one leaves what was read (the order is
+  // fixed below anyway), one before any entry means the folder cannot be listed. An empty
+  // folder (the root of a drive has no "." or "..") ends at once without an error of its own.
+  if (code != ERROR_NO_MORE_FILES && code != ERROR_FILE_NOT_FOUND && out.empty() &&
+      kind == FileIdBothDirectoryRestartInfo)
+    return std::nullopt;
   std::sort(out.begin(), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
   return out;
@@ -128,7 +181,7 @@ std::optional<std::vector<DirEntry>> OpenFolder::list() {
 
 Result<OpenFolder> OpenFolder::openChild(std::string_view name) const {
   if (!open_) return {{}, MakeError(ErrKind::System, "no se puede abrir la carpeta")};
-  return OpenFolderMaker::make(joinPath(path_, name), Naming::Listed);
+  return OpenFolderMaker::make(joinPath(path_, name), Naming::Listed, id_.Volume);
 }
 
 Result<OpenFolder> OpenFolderAt(const std::string& path, bool followLink) {

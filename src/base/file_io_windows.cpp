@@ -81,15 +81,18 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   if (guard.h == INVALID_HANDLE_VALUE) {
     return {{}, systemError("no se puede abrir el archivo", GetLastError())};
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(guard.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(guard.h, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  // The size and kind in one query: the fuller handle information also asks for the volume, which
+  // costs requests of its own on a share.
+  FILE_STANDARD_INFO info{};
+  if (GetFileType(guard.h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(guard.h, FileStandardInfo, &info, sizeof(info)) ||
+      info.Directory) {
     return {{},
             MakeError(ErrKind::System, "no se puede abrir el archivo: no es un archivo normal")};
   }
   InputFile f;
   f.handle_ = reinterpret_cast<std::intptr_t>(guard.release());
-  f.openSize_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  f.openSize_ = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
   return {std::move(f), {}};
 }
 

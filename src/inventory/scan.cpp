@@ -19,6 +19,7 @@
 #include "inventory/extended.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "inventory/listing_cache.h"
 #include "inventory/scan_internal.h"
 #include "inventory/storage_lists.h"
 
@@ -262,11 +263,13 @@ Result<Snapshot> Scan(const std::string& rootText, const ScanProgress& progress)
   return Scan(FolderSource(), rootText, progress);
 }
 
-Result<Snapshot> Scan(const ConfigSource& src, const std::string& rootText,
+Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
                       const ScanProgress& progress) {
   const std::string root = CleanPath(rootText);
-  if (!SourceDirExists(src, root))
+  if (!SourceDirExists(source, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
+  // The root and the storage folder are listed by the scanners below anyway.
+  const ConfigSource src = WithListingCache(source, {root, JoinPath(root, ".storage")});
 
   Snapshot s;
   s.CapturedUTC = NowUtcRfc3339();

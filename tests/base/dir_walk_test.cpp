@@ -1,6 +1,7 @@
 // Folder listing, link-safe walks and the lexical path clean.
 #include "base/dir_walk.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ TEST(ListDir, SortsByNameBytesAndTakesKindsFromTheEntryItself) {
   EXPECT_EQ(got, want);
 }
 
+// More entries than one listing request returns: every piece is taken, none twice.
+TEST(ListDir, ListsAFolderLargerThanOnePieceWhole) {
+  ConfigDir d;
+  std::vector<std::string> want;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "entry-with-a-name-long-enough-to-fill-pieces-" + std::to_string(i);
+    d.put("big/" + name, "");
+    want.push_back(name);
+  }
+  std::sort(want.begin(), want.end());
+  const auto entries = ListDir(d.path("big"));
+  ASSERT_TRUE(entries.has_value());
+  std::vector<std::string> got;
+  for (const DirEntry& e : *entries)
+    got.push_back(e.Name);
+  EXPECT_EQ(got, want);
+}
+
 TEST(ListDir, MissingFolderOrFileCannotBeListed) {
   ConfigDir d;
   d.put("file.txt", "x");
@@ -61,6 +80,22 @@ TEST(ListDir, MissingFolderOrFileCannotBeListed) {
   const auto empty = ListDir(d.root());
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->size(), 1u);
+}
+
+// A walk recognises a folder it has already entered by its identity, whichever way it was opened:
+// by its path (a start folder) or from its parent's listing.
+TEST(OpenFolder, SameFolderHasOneIdentityHoweverItIsReached) {
+  ConfigDir d;
+  d.mkdirs("a/b").mkdirs("a/c");
+  const Result<OpenFolder> a = OpenFolderAt(d.path("a"), false);
+  ASSERT_FALSE(Failed(a.Err)) << a.Err.Message;
+  const Result<OpenFolder> b = a.Value.openChild("b");
+  const Result<OpenFolder> c = a.Value.openChild("c");
+  const Result<OpenFolder> bByPath = OpenFolderAt(d.path("a/b"), false);
+  ASSERT_FALSE(Failed(b.Err) || Failed(c.Err) || Failed(bByPath.Err));
+  EXPECT_TRUE(b.Value.id() == bByPath.Value.id());
+  EXPECT_FALSE(b.Value.id() == c.Value.id());
+  EXPECT_FALSE(a.Value.id() == b.Value.id());
 }
 
 TEST(WalkTree, DepthFirstInByteOrderWithSlashRelativePaths) {
