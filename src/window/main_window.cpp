@@ -344,7 +344,7 @@ void onCommand(WindowState& s, int id) {
     break;
   }
   case kCmdChooseBackup:
-    chooseBackup(s);
+    if (s.screen != Screen::Question) chooseBackup(s);
     break;
   case kCmdImport: {
     const std::string path = s.ui.fileDialog(false, t::kImportTitle, "", "json");
