@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -242,6 +243,29 @@ TEST_F(WindowBackup, ACancelledOrWrongKeyEndsTheCaptureWithItsMessageAndNothingW
   }
   // Only the capture with the right key saved an inventory.
   EXPECT_EQ(inventoriesIn(run_->appFolder()).size(), 1u) << run_->appData.listing();
+}
+
+// Stopping a capture, or closing the window, while the worker waits for the key (its question not
+// yet shown) drops the question and lets the worker go: the program ends by itself (the run would
+// fail otherwise), with no inventory or report beyond those of the completed actions.
+TEST_F(WindowBackup, StoppingOrClosingWhileTheBackupIsReadAsksNoKey) {
+  const Step& stopped = step("captureStopped");
+  EXPECT_TRUE(stopped.KeyDialogs.empty());
+  EXPECT_TRUE(stopped.Calls.empty()) << stopped.calls();
+  EXPECT_EQ(stopped.Texts.at(kIdStatusEdit),
+            "Captura detenida: no se ha guardado ningún inventario.");
+
+  const Step& closed = step("closedWhileReading");
+  EXPECT_TRUE(closed.KeyDialogs.empty());
+  ASSERT_EQ(closed.Calls.size(), 1u) << closed.calls();
+  EXPECT_EQ(closed.Calls[0].Kind, "askYesNo");
+  EXPECT_EQ(closed.Calls[0].Title, t::kStopTitle);
+
+  EXPECT_EQ(inventoriesIn(run_->appFolder()).size(), 1u) << run_->appData.listing();
+  std::error_code ec;
+  const auto pages = std::distance(fs::directory_iterator(PathFromUtf8(run_->reports.root()), ec),
+                                   fs::directory_iterator());
+  EXPECT_EQ(pages, 1) << run_->reports.listing();
 }
 
 TEST_F(WindowBackup, TheCaptureFromTheBackupIsTheCaptureOfItsFolder) {

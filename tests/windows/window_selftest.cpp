@@ -279,6 +279,14 @@ void waitForAction(const WindowState& state) {
   }
 }
 
+// Waits, without running the window's messages, until the worker reading a backup waits for its
+// key: its question is then queued and not yet shown. Bounded, so a worker that never asks
+// cannot hold the script.
+void waitUntilKeyAsked(const WindowState& state) {
+  for (int i = 0; i < 200 && !state.keyHandoff.waiting(); ++i)
+    Sleep(50);
+}
+
 void writeCalls(JsonWriter& w) {
   w.key("calls");
   w.beginArray();
@@ -373,13 +381,15 @@ void runSelftest(WindowState& state, const SelftestOptions& options) {
 
   w.key("steps");
   w.beginArray();
-  // Presses `command` (0: none), the key dialogs it shows answered with `keys`, and records the
-  // calls it made and every control afterwards.
-  const auto step = [&](const char* name, int command, std::deque<KeyAnswer> keys = {}) {
+  // Presses `command` (0: none), the key dialogs it shows answered with `keys`, does `meanwhile`
+  // at once while the action runs, and records the calls it made and every control afterwards.
+  const auto step = [&](const char* name, int command, std::deque<KeyAnswer> keys = {},
+                        const std::function<void()>& meanwhile = {}) {
     pendingCalls().clear();
     keyDialogsSeen().clear();
     keyAnswers() = std::move(keys);
     if (command != 0) SendMessageW(state.mainWnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    if (meanwhile) meanwhile();
     waitForAction(state);
     w.beginObject();
     w.key("name");
@@ -440,6 +450,12 @@ void runSelftest(WindowState& state, const SelftestOptions& options) {
     step("captureCancelled", kCmdGo, {CloseWindow});
     step("captureWrongKey", kCmdGo, {Wrong});
     step("capture", kCmdGo, {Right});
+    // "Detener" while the worker waits for the key, its question not yet shown: the question is
+    // dropped and the worker let go.
+    step("captureStopped", kCmdGo, {Right}, [&state] {
+      waitUntilKeyAsked(state);
+      SendMessageW(state.mainWnd, WM_COMMAND, static_cast<WPARAM>(kCmdStop), 0);
+    });
     step("chooseAgain", kCmdChooseBackup);
     // A character typed at the end of the folder box: the box names a folder again.
     const int length = GetWindowTextLengthW(state.folderEdit);
@@ -452,6 +468,16 @@ void runSelftest(WindowState& state, const SelftestOptions& options) {
     step("chooseForAudit", kCmdChooseBackup);
     step("import", kCmdImport);
     step("audit", kCmdGo, {Right});
+    // The window closed (and the stop confirmed) while the worker waits for the key: it is let
+    // go, and the program ends with nothing written. On the capture screen, whose first long
+    // step reads the backup.
+    step("backToCapture", kCmdChangeAnswer);
+    step("answerNoAgain", kCmdAnswerNo);
+    step("chooseBeforeClosing", kCmdChooseBackup);
+    step("closedWhileReading", kCmdGo, {Right}, [&state] {
+      waitUntilKeyAsked(state);
+      SendMessageW(state.mainWnd, WM_CLOSE, 0, 0);
+    });
   }
   w.endArray();
   w.endObject();
