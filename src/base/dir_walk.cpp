@@ -16,6 +16,9 @@ namespace corvanto {
 
 namespace {
 
+// Entries a memo keeps over all its folders: far above any real configuration.
+constexpr std::size_t kMaxMemoEntries = 500000;
+
 // Folders of the walk kept open at once, to open their children relative to them; deeper ones
 // are reached by their path (bounded by the platform's path limit anyway), so a deep tree never
 // runs out of descriptors.
@@ -45,6 +48,18 @@ bool repeatsAncestor(const std::vector<Frame>& stack, const std::string& path,
 // Length of a leading Windows volume: "C:" or "\\host\share". Separators are already '\'.
 } // namespace
 
+const WalkMemo::Folder* WalkMemo::find(const std::string& path) const {
+  const auto found = folders_.find(path);
+  return found == folders_.end() ? nullptr : &found->second;
+}
+
+void WalkMemo::keep(const std::string& path, Folder folder) {
+  const std::size_t count = folder.Entries ? folder.Entries->size() : 0;
+  if (entries_ + count > kMaxMemoEntries) return;
+  entries_ += count;
+  folders_.insert_or_assign(path, std::move(folder));
+}
+
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {
   Result<OpenFolder> folder = OpenFolderAt(dir, /*followLink=*/true);
   if (Failed(folder.Err)) return std::nullopt;
@@ -56,22 +71,34 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
   const auto report = [&trouble](const std::string& path) {
     if (trouble) trouble(path);
   };
-  Result<OpenFolder> first = OpenFolderAt(start, options.EnterStartLink);
-  if (Failed(first.Err)) {
-    // A start folder that is a link or not a folder contributes nothing; one that cannot be
-    // examined is a trouble.
-    if (first.Err.Kind != ErrKind::Refused) report(start);
-    return;
+  // A kept folder was reached without a link, so any walk may start from its listing.
+  const WalkMemo::Folder* kept = options.Memo ? options.Memo->find(start) : nullptr;
+  Result<OpenFolder> first;
+  std::optional<std::vector<DirEntry>> firstEntries;
+  FolderId startId;
+  if (kept != nullptr) {
+    startId = kept->Id;
+    firstEntries = kept->Entries;
+  } else {
+    first = OpenFolderAt(start, options.EnterStartLink);
+    if (Failed(first.Err)) {
+      // A start folder that is a link or not a folder contributes nothing; one that cannot be
+      // examined is a trouble.
+      if (first.Err.Kind != ErrKind::Refused) report(start);
+      return;
+    }
+    startId = first.Value.id();
+    firstEntries = first.Value.list();
+    // Kept only when it cannot be a link: a walk that refuses a link as its start opened it.
+    if (options.Memo && !options.EnterStartLink) options.Memo->keep(start, {startId, firstEntries});
   }
-  std::optional<std::vector<DirEntry>> firstEntries = first.Value.list();
   if (!firstEntries) return report(start);
 
   // The folders on the way down from the start: a folder met again among them is a loop (a link
   // a share shows as a plain folder), never entered.
-  std::set<FolderId> ancestors{first.Value.id()};
+  std::set<FolderId> ancestors{startId};
   // An explicit stack instead of recursion: a deeply nested tree cannot exhaust the call stack.
   std::vector<Frame> stack;
-  const FolderId startId = first.Value.id();
   const std::uint64_t firstPrint = ListingPrint(*firstEntries);
   stack.push_back(
       Frame{std::move(first.Value), startId, start, "", std::move(*firstEntries), 0, firstPrint});
@@ -95,16 +122,27 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     const WalkStep step = visit(w);
     if (step == WalkStep::Stop) return;
     if (step == WalkStep::SkipDir || w.Kind != EntryKind::Directory) continue;
-    Result<OpenFolder> child = top.Folder.isOpen() ? top.Folder.openChild(entry.Name)
-                                                   : OpenFolderAt(w.Path, /*followLink=*/false);
-    if (Failed(child.Err)) {
-      // Replaced by a link or a file since it was listed: not entered, like any link.
-      if (child.Err.Kind != ErrKind::Refused) report(w.Path);
-      continue;
+    const WalkMemo::Folder* keptChild = options.Memo ? options.Memo->find(w.Path) : nullptr;
+    Result<OpenFolder> child;
+    FolderId id;
+    std::optional<std::vector<DirEntry>> children;
+    if (keptChild != nullptr) {
+      id = keptChild->Id;
+      if (ancestors.count(id) > 0) continue;
+      children = keptChild->Entries;
+    } else {
+      child = top.Folder.isOpen() ? top.Folder.openChild(entry.Name)
+                                  : OpenFolderAt(w.Path, /*followLink=*/false);
+      if (Failed(child.Err)) {
+        // Replaced by a link or a file since it was listed: not entered, like any link.
+        if (child.Err.Kind != ErrKind::Refused) report(w.Path);
+        continue;
+      }
+      id = child.Value.id();
+      if (ancestors.count(id) > 0) continue;
+      children = child.Value.list();
+      if (options.Memo) options.Memo->keep(w.Path, {id, children});
     }
-    const FolderId id = child.Value.id();
-    if (ancestors.count(id) > 0) continue;
-    std::optional<std::vector<DirEntry>> children = child.Value.list();
     if (!children) {
       report(w.Path); // unreadable: skipped, the walk goes on
       continue;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,35 @@ using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 // Told the path of each folder that the walk could not examine or read (the start folder too).
 using WalkTrouble = std::function<void(const std::string& path)>;
 
+// Listings that walks of one scan share: a folder a walk has opened and listed is not opened or
+// listed again by a later walk through the same path (on a network share each is a round trip).
+// Bounded by the number of entries kept, so a huge tree cannot exhaust memory; past the bound
+// folders are listed each time. Only folders reached without following a link are kept, so a
+// walk that never enters a link never takes a listing it would not have made itself.
+class WalkMemo {
+public:
+  struct Folder {
+    FolderId Id;
+    std::optional<std::vector<DirEntry>> Entries; // nothing when it could not be listed
+  };
+  // The kept folder at `path`, if any.
+  const Folder* find(const std::string& path) const;
+  // Keeps `folder` for `path` while the bound allows.
+  void keep(const std::string& path, Folder folder);
+
+private:
+  std::map<std::string, Folder, std::less<>> folders_;
+  std::size_t entries_ = 0;
+};
+
 struct WalkOptions {
   // Folders this many levels below the start are visited but not entered (and told to trouble):
   // deeper than any real configuration, where a loop that nothing else recognises ends.
   std::size_t MaxDepth = 1024;
   // Walk the start folder even when it is a link (the folder the user named).
   bool EnterStartLink = false;
+  // Where the walk takes and keeps its listings; none: every folder is opened and listed.
+  WalkMemo* Memo = nullptr;
 };
 
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending

@@ -19,8 +19,8 @@
 #include "inventory/extended.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
-#include "inventory/listing_cache.h"
 #include "inventory/scan_internal.h"
+#include "inventory/scan_memory.h"
 #include "inventory/storage_lists.h"
 
 namespace corvanto {
@@ -269,7 +269,7 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
   if (!SourceDirExists(source, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
   // The root and the storage folder are listed by the scanners below anyway.
-  const ConfigSource src = WithListingCache(source, {root, JoinPath(root, ".storage")});
+  const ConfigSource src = WithScanMemory(source, {root, JoinPath(root, ".storage")});
 
   Snapshot s;
   s.CapturedUTC = NowUtcRfc3339();

@@ -155,6 +155,62 @@ TEST(WalkTree, KindsComeFromTheListingWithoutExaminingEachEntry) {
   EXPECT_EQ(spent.FileOpens, 0u);
 }
 
+// Walks sharing a memo: a folder walked before (as a start or below one) is not opened again, and
+// the walk visits exactly what it would have visited without the memo.
+TEST(WalkTree, WalksSharingAMemoOpenEachFolderOnce) {
+  ConfigDir d;
+  d.put("t/a.yaml", "").put("t/sub/b.yaml", "").put("t/sub/deeper/c.yaml", "").mkdirs("t/other");
+  const auto linesWith = [](const std::string& start, WalkMemo* memo) {
+    std::vector<std::string> lines;
+    WalkOptions options;
+    options.Memo = memo;
+    WalkTree(
+        start,
+        [&](const WalkEntry& e) {
+          lines.push_back(e.Rel);
+          return WalkStep::Continue;
+        },
+        {}, options);
+    return lines;
+  };
+  WalkMemo memo;
+  const std::vector<std::string> whole = linesWith(d.path("t"), &memo);
+  EXPECT_EQ(whole, linesWith(d.path("t"), nullptr));
+  for (const std::string start : {"t", "t/sub", "t/sub/deeper"}) {
+    const corvanto::FsCallCounts before = corvanto::FsCalls();
+    EXPECT_EQ(linesWith(d.path(start), &memo), linesWith(d.path(start), nullptr)) << start;
+    EXPECT_GT(corvanto::FsCallsSince(before).FolderOpens, 0u) << "the walk without the memo";
+    const corvanto::FsCallCounts again = corvanto::FsCalls();
+    linesWith(d.path(start), &memo);
+    EXPECT_EQ(corvanto::FsCallsSince(again).FolderOpens, 0u) << start;
+  }
+}
+
+// A folder walked only because the walk was told to follow a link at its start is not kept: a
+// walk that refuses links must still refuse it.
+TEST(WalkTree, AMemoNeverHandsAFollowedLinkToAWalkThatRefusesLinks) {
+  ConfigDir d;
+  d.put("data/config/a.yaml", "");
+  if (!d.putLink("config", d.path("data/config"))) GTEST_SKIP() << "no symbolic links here";
+  WalkMemo memo;
+  const auto count = [&](bool enterLink) {
+    std::size_t visited = 0;
+    WalkOptions options;
+    options.Memo = &memo;
+    options.EnterStartLink = enterLink;
+    WalkTree(
+        d.path("config"),
+        [&](const WalkEntry&) {
+          ++visited;
+          return WalkStep::Continue;
+        },
+        {}, options);
+    return visited;
+  };
+  EXPECT_EQ(count(true), 1u);
+  EXPECT_EQ(count(false), 0u);
+}
+
 TEST(WalkTree, FolderNamedThroughALinkIsWalkedWhenAsked) {
   ConfigDir d;
   d.put("data/config/a.yaml", "").put("data/config/sub/b.yaml", "");
