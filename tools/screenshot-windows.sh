@@ -2,7 +2,9 @@
 # Takes screenshots of the window program under Wine in a virtual display, as a person would see
 # it: the opening question, then (clicking the buttons) the capture screen, the audit screen and
 # the capture screen while it captures a large generated folder (the window keeps painting) and
-# once that capture has been stopped with its button.
+# once that capture has been stopped with its button; then an encrypted backup of examples/before
+# chosen with the backup button, the dialog asking for its key (typed, masked) and the capture
+# read from it. The program's inventories go to a folder of this run, not to the prefix's own.
 # DPI (default 96) is the screen's density, Wine's LogPixels: 144 is a screen scaled to 150 %,
 # shown on a virtual screen as much larger as a real one of that scaling (1366 x 768 at 96).
 # Another density gets a Wine prefix of its own, so the test prefix stays at 96.
@@ -54,6 +56,22 @@ if [ "$dpi" -ne 96 ]; then
   tools/wine-session.sh start
 fi
 
+# A backup of the example folder in the encrypted form of Home Assistant's automatic backups
+# (tools/setup-deps.sh backups installs what the generator needs).
+backup_key=WXYZ-2345-ABCD-6789-EFGH-JKLM-NPQR
+backup=$out/backup/copia_antes_v3.tar
+if [ ! -f "$backup" ]; then
+  mkdir -p "$out/backup"
+  # Debian's own Python, which has the generator's modules, also where another comes first.
+  python=python3
+  [ -x /usr/bin/python3 ] && python=/usr/bin/python3
+  "$python" tools/make-test-backup.py --config examples/before --out "$backup" --form v3 \
+    --key "$backup_key" >/dev/null
+fi
+# The inventories this run's captures save in the prefix's application folder are moved out at
+# the end, so later runs and tests in the prefix do not find them.
+saved_before=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/QuillmereHub/Corvanto/ 2>/dev/null || true)
+
 wine "$exe" </dev/null >/dev/null 2>&1 &
 app_pid=$!
 wid=""
@@ -100,3 +118,27 @@ import -window root "$out/4-capture-working-dpi$dpi.png"
 echo "$out/4-capture-working-dpi$dpi.png"
 click 435 309 280 45 # Detener, in the place of the export button
 shot 5-capture-stopped
+
+# A capture from the encrypted backup: the backup button opens the open dialog, where its path is
+# typed; the capture then asks for the key in its own dialog.
+click 663 89 243 33  # Copia de seguridad...
+sleep 1
+xdotool type "Z:$(realpath "$backup" | tr / '\\')"
+sleep 3
+xdotool key Return
+sleep 2
+shot 6-backup-chosen
+click 26 309 390 45  # Guardar inventario ANTES de actualizar
+sleep 2              # the worker reaches the encrypted archive and asks for the key
+xdotool type "$backup_key"
+sleep 3
+shot 7-key-dialog
+xdotool key Return
+sleep 8              # the key derivation and the scan of the backup
+shot 8-capture-from-backup
+mkdir -p "$out/inventories"
+for f in "$WINEPREFIX"/drive_c/users/*/AppData/Local/QuillmereHub/Corvanto/antes_*.json; do
+  [ -f "$f" ] || continue
+  grep -qxF "$(basename "$f")" <<<"$saved_before" && continue
+  mv -n "$f" "$out/inventories/" && echo "$out/inventories/$(basename "$f")"
+done

@@ -1,5 +1,5 @@
-// Texts the file dialogs are built from, kept apart from the Win32 calls so they are checked on
-// every platform.
+// Texts the window's own dialogs are built from, kept apart from the Win32 calls so they are
+// checked on every platform.
 #pragma once
 
 #include <string>
@@ -10,5 +10,36 @@ namespace corvanto {
 // "*.ext", "Todos los archivos (*.*)", "*.*", each ended by a NUL, and a final NUL. EXT is `ext`
 // in ASCII upper case.
 std::wstring fileDialogFilter(const std::string& ext);
+
+// The button that reads a backup instead of the folder, and its open dialog (filtered on the
+// backup's extension).
+inline constexpr const char* kChooseBackupButton = "Copia de seguridad...";
+inline constexpr const char* kChooseBackupTitle = "Abrir copia de seguridad de Home Assistant";
+inline constexpr const char* kBackupExtension = "tar";
+
+// The status text while the backup at `path` is chosen in place of the folder.
+std::string backupStatusText(const std::string& path);
+
+// Whether the chosen backup still stands: the folder box shows exactly its path. Typing in the
+// box or choosing a folder changes the text, and the folder is read again.
+bool backupStillChosen(const std::string& chosenPath, const std::string& folderBoxText);
+
+// The dialog that asks for the key of an encrypted backup.
+inline constexpr const char* kKeyDialogTitle = "Clave de la copia de seguridad";
+inline constexpr const char* kKeyDialogExplanation =
+    "Esta copia de seguridad está cifrada. Escribe su clave tal como la muestra Home Assistant "
+    "(XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX) o pega la línea del kit de emergencia que la "
+    "contiene.\n\nLa clave solo se usa para leer la copia: no se muestra ni se guarda en ningún "
+    "archivo.";
+inline constexpr const char* kKeyDialogAccept = "Aceptar";
+inline constexpr const char* kKeyDialogCancel = "Cancelar";
+// The failure of an action whose key was not given (the dialog cancelled, or the action stopped
+// before the key was asked), and the status it leaves.
+inline constexpr const char* kKeyCancelledMessage =
+    "no se ha indicado la clave de la copia de seguridad: no se ha leído la copia ni se ha "
+    "guardado nada";
+inline constexpr const char* kKeyCancelledStatus =
+    "Operación cancelada: no se ha indicado la clave de la copia de seguridad. No se ha guardado "
+    "nada.";
 
 } // namespace corvanto

@@ -74,6 +74,21 @@ inline constexpr int kProgressX = 26, kProgressY = 361, kProgressWidth = 880, kP
 // The stop button, also made apart: shown while a capture or an audit runs, in the place of the
 // export button (which is hidden meanwhile).
 inline constexpr int kStopX = 435, kStopY = 309, kStopWidth = 280, kStopHeight = 45;
+// The button that chooses a backup file in place of the folder, also made apart: on the capture
+// and audit screens, in the row of "Cambiar respuesta", right-aligned with "Examinar" below it.
+inline constexpr int kCmdChooseBackup = 111;
+inline constexpr int kBackupX = 663, kBackupY = 89, kBackupWidth = 243, kBackupHeight = 33;
+
+// The dialog that asks for the key of an encrypted backup, in the same units (its client area;
+// the frame is added around it): an explanation, the masked key field and two buttons.
+inline constexpr int kKeyDialogWidth = 580, kKeyDialogHeight = 262;
+struct KeyDialogItem {
+  int X, Y, Width, Height;
+};
+inline constexpr KeyDialogItem kKeyTextRect = {20, 16, 540, 130};
+inline constexpr KeyDialogItem kKeyFieldRect = {20, 156, 540, 29};
+inline constexpr KeyDialogItem kKeyAcceptRect = {290, 209, 130, 33};
+inline constexpr KeyDialogItem kKeyCancelRect = {430, 209, 130, 33};
 
 // One child control. Styles are the Win32 values, given beside the WS_CHILD | WS_VISIBLE that
 // every control gets; the class name and text are UTF-8.

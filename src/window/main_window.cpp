@@ -12,7 +12,9 @@
 #include "base/utf8.h"
 #include "flows/flows.h"
 #include "flows/screen_texts.h"
+#include "window/dialog_text.h"
 #include "window/dpi.h"
+#include "window/key_dialog.h"
 #include "window/layout.h"
 #include "window/primitives.h"
 #include "window/window_state.h"
@@ -27,6 +29,8 @@ constexpr UINT kRunShownHook = WM_APP + 1;
 // Posted by the worker when a long step has returned, and when a scan reports a new stage.
 constexpr UINT kStepDone = WM_APP + 2;
 constexpr UINT kStageReported = WM_APP + 3;
+// Posted by the worker when the backup it reads turns out to be encrypted: the key is asked here.
+constexpr UINT kKeyRequested = WM_APP + 4;
 // Time of one marquee cycle step, in milliseconds.
 constexpr UINT kMarqueeMs = 40;
 // The timer that counts the seconds of a running step, so a long stage still shows it lives.
@@ -34,7 +38,8 @@ constexpr UINT_PTR kElapsedTimer = 1;
 constexpr UINT kElapsedMs = 250;
 
 // The buttons that start or change an action, disabled while one runs.
-constexpr int kActionButtons[] = {kCmdGo, kCmdChangeAnswer, kCmdBrowse, kCmdImport, kCmdExport};
+constexpr int kActionButtons[] = {kCmdGo,     kCmdChangeAnswer, kCmdBrowse,
+                                  kCmdImport, kCmdExport,       kCmdChooseBackup};
 
 namespace t = screen_texts;
 
@@ -112,7 +117,12 @@ void showFlow(WindowState& s, Screen next) {
     ShowWindow(s.importButton, view.BeforeBox ? SW_SHOWNORMAL : SW_HIDE);
     ShowWindow(s.exportButton, SW_HIDE);
   }
-  setText(s.statusEdit, view.StatusText);
+  s.screenStatus = view.StatusText;
+  // A backup still chosen is what the new screen reads too.
+  if (!question && backupStillChosen(s.chosenBackup, getText(s.folderEdit)))
+    setText(s.statusEdit, backupStatusText(s.chosenBackup));
+  else
+    setText(s.statusEdit, view.StatusText);
 }
 
 // The controls made apart from the table, hidden until an action runs.
@@ -125,12 +135,29 @@ ControlSpec stopSpec() {
   return {"BUTTON", t::kStop,           kStopX,           kStopY, kStopWidth, kStopHeight, 0, 0,
           kCmdStop, ControlGroup::Work, ControlRole::None};
 }
+ControlSpec backupSpec() {
+  return {"BUTTON",
+          kChooseBackupButton,
+          kBackupX,
+          kBackupY,
+          kBackupWidth,
+          kBackupHeight,
+          0,
+          0,
+          kCmdChooseBackup,
+          ControlGroup::Work,
+          ControlRole::None};
+}
 
 void createWorkingControls(WindowState& s) {
   s.progressBar = createChild(s, progressSpec());
   s.stopButton = createChild(s, stopSpec());
   ShowWindow(s.progressBar, SW_HIDE);
   ShowWindow(s.stopButton, SW_HIDE);
+  // Shown and hidden with the work screens.
+  s.backupButton = createChild(s, backupSpec());
+  ShowWindow(s.backupButton, SW_HIDE);
+  s.workControls.push_back(s.backupButton);
 }
 
 // The bar moves while a long step runs: the amount of work of a step is not known beforehand.
@@ -176,6 +203,7 @@ void runActionStep(WindowState& s, const std::function<void()>& step) {
 // buttons come back when its last message has been shown.
 void startAction(WindowState& s, int id) {
   setBusy(s, true);
+  s.keyHandoff.reopen();
   if (id == kCmdGo) offerStop(s);
   runActionStep(s, [&s, id] {
     if (id == kCmdExport)
@@ -211,19 +239,64 @@ void showStage(WindowState& s) {
 // runs to its end before the program ends, and nothing after it starts.
 bool confirmStop(WindowState& s) {
   // A box or dialog of the action is open and answers first.
-  if (s.inActionStep) return false;
+  if (s.inActionStep || s.askingKey) return false;
   s.askingToStop = true;
   const bool stop = s.ui.askYesNo(t::kStopTitle, t::kStopQuestion);
   s.askingToStop = false;
   if (stop) {
-    // The running scan, if any, ends at its next file, so the window closes soon.
+    // The running scan, if any, ends at its next file, so the window closes soon; a worker
+    // waiting for a backup's key is answered as if the key had been cancelled.
     s.stopAsked = true;
     s.work.stop();
+    s.keyHandoff.close(MakeError(ErrKind::Refused, kKeyCancelledMessage));
+    s.keyRequestHeld = false;
     s.heldContinuation = {};
     return true;
   }
+  if (std::exchange(s.keyRequestHeld, false)) PostMessageW(s.mainWnd, kKeyRequested, 0, 0);
   if (s.heldContinuation) runActionStep(s, std::exchange(s.heldContinuation, {}));
   return false;
+}
+
+// The worker reading a backup needs its key: the dialog asks for it here, on the window thread,
+// while the worker waits.
+void onKeyRequested(WindowState& s) {
+  if (!s.keyHandoff.waiting() || s.askingKey) return;
+  // The question whether to stop is open: the key is asked once it is answered, if at all.
+  if (s.askingToStop) {
+    s.keyRequestHeld = true;
+    return;
+  }
+  Result<std::string> key;
+  if (s.stopAsked) {
+    key.Err = MakeError(ErrKind::Refused, kKeyCancelledMessage);
+  } else {
+    s.askingKey = true;
+    key = AskBackupKey(s.mainWnd, s.font, scaleForDpi(s.uiScale, s.dpi), s.keyDialogShown);
+    s.askingKey = false;
+    if (key.Err.Message == kKeyCancelledMessage) s.ui.setText(UiBox::Status, kKeyCancelledStatus);
+  }
+  s.keyHandoff.answer(key);
+  WipeText(key.Value);
+}
+
+// Opens a backup file for the folder box: the backup is read in place of the folder until the
+// box is changed.
+void chooseBackup(WindowState& s) {
+  const std::string path = s.ui.fileDialog(false, kChooseBackupTitle, "", kBackupExtension);
+  if (path.empty()) return;
+  s.chosenBackup = path;
+  setText(s.folderEdit, path);
+  setText(s.statusEdit, backupStatusText(path));
+}
+
+// The folder box changed: a typed path or a folder from "Examinar" is read again instead of the
+// chosen backup, and the screen's status text comes back in place of the backup's.
+void onFolderEdited(WindowState& s) {
+  if (s.chosenBackup.empty() || backupStillChosen(s.chosenBackup, getText(s.folderEdit))) return;
+  const bool showingBackup = getText(s.statusEdit) == backupStatusText(s.chosenBackup);
+  s.chosenBackup.clear();
+  if (showingBackup) setText(s.statusEdit, s.screenStatus);
 }
 
 // The flows' long steps and scan stages in the window.
@@ -235,6 +308,17 @@ void installWorker(WindowState& s) {
   };
   s.ui.scanProgress = [&s](std::string_view stage) { s.work.reportStage(stage); };
   s.ui.stopRequested = [&s] { return s.stopAsked.load(); };
+  // The capture and the audit read the chosen backup while the folder box shows it. Its key is
+  // asked from the worker reading it, so the question travels to this thread and back.
+  s.ui.backup = [&s] {
+    BackupChoice choice;
+    if (backupStillChosen(s.chosenBackup, getText(s.folderEdit))) choice.Path = s.chosenBackup;
+    choice.Key = [&s] {
+      return s.keyHandoff.ask(
+          [&s] { return PostMessageW(s.mainWnd, kKeyRequested, 0, 0) != FALSE; });
+    };
+    return choice;
+  };
   // The stage is shown below the status text the action set last.
   s.ui.setText = [&s, inner = s.ui.setText](UiBox box, const std::string& text) {
     if (box == UiBox::Status) s.statusBase = text;
@@ -250,6 +334,7 @@ void onCommand(WindowState& s, int id) {
     // Taken once; the action says it has stopped when its running step has returned.
     if (s.busy) {
       s.stopAsked = true;
+      s.keyHandoff.close(MakeError(ErrKind::Refused, kKeyCancelledMessage));
       EnableWindow(s.stopButton, FALSE);
     }
     break;
@@ -258,6 +343,9 @@ void onCommand(WindowState& s, int id) {
     if (!path.empty()) setText(s.folderEdit, path);
     break;
   }
+  case kCmdChooseBackup:
+    if (s.screen != Screen::Question) chooseBackup(s);
+    break;
   case kCmdImport: {
     const std::string path = s.ui.fileDialog(false, t::kImportTitle, "", "json");
     if (!path.empty()) setText(s.beforeEdit, path);
@@ -307,7 +395,8 @@ void onDpiChanged(WindowState& s, int dpi, const RECT& suggested) {
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
   }
   for (const auto& [h, c] :
-       {std::pair{s.progressBar, progressSpec()}, std::pair{s.stopButton, stopSpec()}}) {
+       {std::pair{s.progressBar, progressSpec()}, std::pair{s.stopButton, stopSpec()},
+        std::pair{s.backupButton, backupSpec()}}) {
     if (h == nullptr) continue;
     MoveWindow(h, scaleUnits(c.X, scale), scaleUnits(c.Y, scale), scaleUnits(c.Width, scale),
                scaleUnits(c.Height, scale), /*repaint=*/FALSE);
@@ -340,11 +429,19 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case kStageReported:
     if (s != nullptr) showStage(*s);
     return 0;
+  case kKeyRequested:
+    if (s != nullptr) onKeyRequested(*s);
+    return 0;
   case WM_TIMER:
     if (s != nullptr && wParam == kElapsedTimer) showStage(*s);
     return 0;
   case WM_COMMAND:
-    if (s != nullptr) onCommand(*s, static_cast<short>(LOWORD(wParam)));
+    if (s == nullptr) return 0;
+    if (HIWORD(wParam) == EN_CHANGE) {
+      if (LOWORD(wParam) == kIdFolderEdit) onFolderEdited(*s);
+      return 0;
+    }
+    onCommand(*s, static_cast<short>(LOWORD(wParam)));
     return 0;
   case kDpiChangedMessage:
     if (s != nullptr && LOWORD(wParam) > 0 && lParam != 0)
@@ -434,6 +531,8 @@ int RunWindowProgram(const WindowHooks& hooks) {
 
   WindowState state;
   runWindow(state, hooks);
+  // A worker still waiting for a backup's key is answered, so it can end.
+  state.keyHandoff.close(MakeError(ErrKind::Refused, kKeyCancelledMessage));
   // A stopped action's running step ends before the program does, so no file is left half
   // written.
   state.work.abandon();

@@ -13,6 +13,7 @@
 #include "flows/screens.h"
 #include "flows/ui.h"
 #include "window/background_work.h"
+#include "window/key_handoff.h"
 
 namespace corvanto {
 
@@ -30,8 +31,9 @@ struct WindowState {
   HWND goAction = nullptr;
   HWND exportButton = nullptr;
   HWND statusEdit = nullptr;
-  HWND progressBar = nullptr; // shown while a long step runs
-  HWND stopButton = nullptr;  // shown while a capture or an audit runs
+  HWND progressBar = nullptr;  // shown while a long step runs
+  HWND stopButton = nullptr;   // shown while a capture or an audit runs
+  HWND backupButton = nullptr; // chooses a backup file in place of the folder
   HFONT font = nullptr;
   bool fontOwned = false;
   // The layout's scale chosen for the screen's size in 96-dpi units, and the density of the
@@ -59,6 +61,17 @@ struct WindowState {
   std::function<void()> heldContinuation;
   // A box or dialog of the action is open on the window thread (between long steps).
   bool inActionStep = false;
+
+  // The backup file chosen in place of the folder; it is read while the folder box shows exactly
+  // its path. The status text of the screen, given back when the folder is chosen again.
+  std::string chosenBackup;
+  std::string screenStatus;
+  // The key of an encrypted backup: asked by the worker reading it, answered here by the dialog.
+  KeyHandoff keyHandoff;
+  bool askingKey = false;      // the key dialog is open
+  bool keyRequestHeld = false; // asked while the stop question was open; asked again after it
+  // Test programs only: called with the key dialog once it is shown.
+  std::function<void(HWND dialog)> keyDialogShown;
 };
 
 } // namespace corvanto

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -119,10 +120,10 @@ TEST(WindowControls, EveryControlFitsTheLayoutAtEveryScale) {
   }
 }
 
-// The progress bar and the stop button are made apart from the table and shown over the work
-// screens while an action runs: they must fit the window and cover no control that stays visible
+// The progress bar, the stop button and the backup button are made apart from the table and shown
+// over the work screens: they must fit the window and cover no control that stays visible
 // meanwhile (the stop button stands in for the export button, which is hidden then).
-TEST(WindowControls, ControlsShownWhileWorkingFitAndCoverOnlyWhatTheyReplace) {
+TEST(WindowControls, ControlsMadeApartFitAndCoverOnlyWhatTheyReplace) {
   struct Rect {
     const char* name;
     int x, y, w, h;
@@ -131,6 +132,7 @@ TEST(WindowControls, ControlsShownWhileWorkingFitAndCoverOnlyWhatTheyReplace) {
   const Rect apart[] = {
       {"progress bar", kProgressX, kProgressY, kProgressWidth, kProgressHeight, 0},
       {"stop button", kStopX, kStopY, kStopWidth, kStopHeight, kCmdExport},
+      {"backup button", kBackupX, kBackupY, kBackupWidth, kBackupHeight, 0},
   };
   for (const double scale : {0.8, 688.0 / 650.0, 1.25, scaleForDpi(640.0 / 650.0, 144),
                              scaleForDpi(1.25, 144), scaleForDpi(1.25, 192)}) {
@@ -146,8 +148,73 @@ TEST(WindowControls, ControlsShownWhileWorkingFitAndCoverOnlyWhatTheyReplace) {
         const bool apartY = px(r.y) + px(r.h) <= px(c.Y) || px(c.Y) + px(c.Height) <= px(r.y);
         EXPECT_TRUE(apartX || apartY) << "covers " << c.Text << " (" << c.Id << ")";
       }
+      for (const Rect& o : apart) {
+        if (&o == &r) continue;
+        const bool apartX = px(r.x) + px(r.w) <= px(o.x) || px(o.x) + px(o.w) <= px(r.x);
+        const bool apartY = px(r.y) + px(r.h) <= px(o.y) || px(o.y) + px(o.h) <= px(r.y);
+        EXPECT_TRUE(apartX || apartY) << "covers " << o.name;
+      }
     }
   }
+}
+
+// The key dialog opens over the window: at every scale it fits inside the window's own size
+// (with room for its frame), and its items sit inside it without covering one another.
+TEST(KeyDialog, FitsTheWindowAndHoldsItsItemsApart) {
+  // A caption and borders at the largest scale tested, in pixels.
+  constexpr int kFrameAllowance = 80;
+  const KeyDialogItem items[] = {kKeyTextRect, kKeyFieldRect, kKeyAcceptRect, kKeyCancelRect};
+  for (const double scale : {0.8, 688.0 / 650.0, 1.25, scaleForDpi(640.0 / 650.0, 144),
+                             scaleForDpi(1.25, 144), scaleForDpi(1.25, 192)}) {
+    SCOPED_TRACE(scale);
+    const auto px = [scale](int units) { return scaleUnits(units, scale); };
+    EXPECT_LE(px(kKeyDialogWidth) + kFrameAllowance, px(kWindowUnitsWide));
+    EXPECT_LE(px(kKeyDialogHeight) + kFrameAllowance, px(kWindowUnitsHigh));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+      const KeyDialogItem& a = items[i];
+      EXPECT_GT(a.X, 0);
+      EXPECT_GT(a.Y, 0);
+      EXPECT_LT(px(a.X) + px(a.Width), px(kKeyDialogWidth)) << i;
+      EXPECT_LT(px(a.Y) + px(a.Height), px(kKeyDialogHeight)) << i;
+      for (std::size_t j = i + 1; j < std::size(items); ++j) {
+        const KeyDialogItem& b = items[j];
+        const bool apartX = px(a.X) + px(a.Width) <= px(b.X) || px(b.X) + px(b.Width) <= px(a.X);
+        const bool apartY = px(a.Y) + px(a.Height) <= px(b.Y) || px(b.Y) + px(b.Height) <= px(a.Y);
+        EXPECT_TRUE(apartX || apartY) << i << " covers " << j;
+      }
+    }
+  }
+}
+
+TEST(BackupChoice, StandsWhileTheFolderBoxShowsExactlyItsPath) {
+  const struct {
+    const char *Chosen, *Box;
+    bool Stands;
+  } cases[] = {
+      {"C:\\copias\\ha.tar", "C:\\copias\\ha.tar", true},
+      {"C:\\copias\\ha.tar", "C:\\copias\\ha.ta", false},   // a character deleted
+      {"C:\\copias\\ha.tar", "C:\\copias\\ha.tar ", false}, // one typed
+      {"C:\\copias\\ha.tar", "\\\\ha\\config", false},      // a folder chosen with Examinar
+      {"C:\\copias\\ha.tar", "", false},
+      {"", "", false}, // none chosen: an empty box is no backup
+      {"", "C:\\copias\\ha.tar", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(backupStillChosen(c.Chosen, c.Box), c.Stands) << c.Chosen << " | " << c.Box;
+}
+
+TEST(BackupChoice, StatusNamesTheBackupAndHowToGoBack) {
+  const std::string path = "\\\\servidor\\copias\\Copia automática 2026.11.tar";
+  const std::string status = backupStatusText(path);
+  EXPECT_NE(status.find("copia de seguridad en lugar de la carpeta:\r\n" + path + "\r\n"),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("Examinar"), std::string::npos) << status;
+  // The status box breaks lines only at "\r\n".
+  for (std::size_t at = status.find('\n'); at != std::string::npos; at = status.find('\n', at + 1))
+    EXPECT_EQ(status[at - 1], '\r') << at;
+  const std::wstring filter = fileDialogFilter(kBackupExtension);
+  EXPECT_EQ(filter.substr(0, filter.find(L'\0')), L"Archivos TAR (*.tar)");
 }
 
 TEST(FileDialogFilter, ListsTheExtensionFirstAndAllFilesSecond) {

@@ -17,9 +17,16 @@ struct SelftestOptions {
   std::string ConfigFolder; // what the folder picker answers
   std::string ReportFolder; // where the save dialog puts the report
   bool StopAnswer = true;   // the answer to the question whether to stop a running action
+  // The backup script: the backup files the open dialog answers for backups on the capture screen
+  // (Backup) and on the audit screen (AfterBackup), and the key typed into the key dialog when the
+  // script answers it rightly. Backup empty: the folder script.
+  std::string Backup;
+  std::string AfterBackup;
+  std::string Key;
 };
 
-// The options when the command line is "--selftest RESULT CONFIG REPORTS" (the script) or
+// The options when the command line is "--selftest RESULT CONFIG REPORTS" (the folder script),
+// "--backup-selftest RESULT BACKUP AFTER-BACKUP REPORTS KEY" (the backup script) or
 // "--driven RESULT yes|no" (driven from outside, with the answer to the stop question); nothing
 // otherwise.
 std::optional<SelftestOptions> selftestOptionsFromCommandLine();

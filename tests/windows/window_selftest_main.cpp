@@ -1,5 +1,6 @@
 // The test program of the window: the product's window, driven by a script instead of a person.
 // Usage: corvanto_window_selftest.exe --selftest RESULT CONFIG REPORTS
+//        corvanto_window_selftest.exe --backup-selftest RESULT BACKUP AFTER-BACKUP REPORTS KEY
 //        corvanto_window_selftest.exe --driven RESULT yes|no
 #include <windows.h>
 

@@ -19,6 +19,7 @@
 #include "support/config_dir.h"
 #include "window/layout.h"
 #include "windows/display.h"
+#include "windows/run_program.h"
 
 namespace corvanto {
 
@@ -66,24 +67,6 @@ std::string str(const json::value& v, const char* key) {
   return std::string(v.at(key).as_string().c_str());
 }
 
-// Starts the program and waits for it; the exit code, or -1 when it could not run to the end.
-int runProgram(const std::string& commandLine) {
-  std::wstring cmd = WideFromUtf8(commandLine);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  DWORD code = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(pi.hProcess, kRunLimitMs) == WAIT_OBJECT_0)
-    GetExitCodeProcess(pi.hProcess, &code);
-  else
-    TerminateProcess(pi.hProcess, 1); // a box that was shown for real would wait forever
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
-}
-
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -116,12 +99,11 @@ void runOnce(ProgramRun& run) {
   const std::wstring appData = WideFromUtf8(run.appData.root());
   SetEnvironmentVariableW(L"LOCALAPPDATA", appData.c_str());
 
-  std::string exe = CORVANTO_WINDOW_EXE;
-  for (char& c : exe)
-    if (c == '/') c = '\\';
+  const std::string exe = WindowsPath(CORVANTO_WINDOW_EXE);
   const std::string resultPath = run.results.path("selftest.json");
-  const int code = runProgram("\"" + exe + "\" --selftest \"" + resultPath + "\" \"" +
-                              run.config.root() + "\" \"" + run.reports.root() + "\"");
+  const int code = RunProgram("\"" + exe + "\" --selftest \"" + resultPath + "\" \"" +
+                                  run.config.root() + "\" \"" + run.reports.root() + "\"",
+                              kRunLimitMs);
   if (code != 0) {
     run.failure = "the program did not finish by itself (exit code " + std::to_string(code) + ")";
     return;

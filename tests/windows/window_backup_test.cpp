@@ -1,0 +1,315 @@
+// The window reading a Home Assistant backup instead of the folder: the program, started as its
+// own process, chooses an encrypted backup with its button, answers the real key dialog from its
+// script (cancelled, a wrong key, the right key), captures and audits from it. This test checks
+// what each step showed and what was written: the capture from the backup is the capture of the
+// folder it holds, and a cancelled or wrong key leaves nothing.
+#include <windows.h>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/secure_tar.h"
+#include "base/utf8.h"
+#include "flows/screen_texts.h"
+#include "inventory/inventory.h"
+#include "support/config_dir.h"
+#include "window/dialog_text.h"
+#include "window/layout.h"
+#include "windows/display.h"
+#include "windows/run_program.h"
+
+namespace corvanto {
+
+using testing_support::ConfigDir;
+using testing_support::ReadAll;
+namespace json = boost::json;
+namespace fs = std::filesystem;
+namespace t = screen_texts;
+
+namespace {
+
+constexpr DWORD kRunLimitMs = 180000;
+
+std::string str(const json::value& v, const char* key) {
+  return std::string(v.at(key).as_string().c_str());
+}
+
+struct Call {
+  std::string Kind, Title, Text;
+  std::int64_t Icon = 0;
+};
+
+struct KeyDialog {
+  std::string Title, Text, Answer;
+  std::map<std::string, bool> Flags;
+};
+
+struct Step {
+  std::vector<Call> Calls;
+  std::vector<KeyDialog> KeyDialogs;
+  std::map<int, std::string> Texts; // of the table's controls, by id
+  std::map<std::string, bool> BackupButton;
+  std::string calls() const {
+    std::string out;
+    for (const Call& c : Calls)
+      out += c.Kind + ":" + c.Title + ":" + c.Text + "\n";
+    return out;
+  }
+};
+
+// The configuration folder a backup of the example holds: the example without what a backup
+// leaves out (logs, caches).
+void copyAsBackedUp(const std::string& from, const fs::path& to) {
+  fs::copy(PathFromUtf8(from), to, fs::copy_options::recursive);
+  std::vector<fs::path> left;
+  for (const auto& e : fs::recursive_directory_iterator(to)) {
+    const std::string name = PathToUtf8(e.path().filename());
+    if (name == "__pycache__" || name.ends_with(".log") || name.starts_with("home-assistant.log"))
+      left.push_back(e.path());
+  }
+  for (const fs::path& p : left)
+    fs::remove_all(p);
+}
+
+std::vector<std::string> inventoriesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(PathFromUtf8(folder), ec)) {
+    const std::string name = PathToUtf8(e.path().filename());
+    if (name.rfind("antes_", 0) == 0) names.push_back(folder + "\\" + name);
+  }
+  return names;
+}
+
+// The full path of a backup CMake wrote next to the test program.
+std::string fixture(const char* name) {
+  wchar_t full[MAX_PATH] = {};
+  GetFullPathNameW(WideFromUtf8(std::string("window_backup\\") + name).c_str(), MAX_PATH, full,
+                   nullptr);
+  return Utf8FromWide(full);
+}
+
+struct ProgramRun {
+  ConfigDir appData, reports, results;
+  std::string backup = fixture("before_v3.tar");
+  std::string afterBackup = fixture("after_v2.tar");
+  std::string failure;
+  std::map<std::string, Step> steps;
+  std::string appFolder() const { return appData.path("QuillmereHub/Corvanto"); }
+};
+
+void runOnce(ProgramRun& run) {
+  const std::wstring appData = WideFromUtf8(run.appData.root());
+  SetEnvironmentVariableW(L"LOCALAPPDATA", appData.c_str());
+
+  const std::string resultPath = run.results.path("backup.json");
+  const int code = RunProgram("\"" + WindowsPath(CORVANTO_WINDOW_EXE) + "\" --backup-selftest \"" +
+                                  resultPath + "\" \"" + run.backup + "\" \"" + run.afterBackup +
+                                  "\" \"" + run.reports.root() + "\" " + CORVANTO_WINDOW_BACKUP_KEY,
+                              kRunLimitMs);
+  if (code != 0) {
+    run.failure = "the program did not finish by itself (exit code " + std::to_string(code) + ")";
+    return;
+  }
+  boost::system::error_code ec;
+  const json::value root = json::parse(ReadAll(resultPath), ec);
+  if (ec) {
+    run.failure = "no readable result file: " + ec.message();
+    return;
+  }
+  for (const json::value& s : root.at("steps").as_array()) {
+    Step step;
+    for (const json::value& c : s.at("calls").as_array())
+      step.Calls.push_back(
+          {str(c, "kind"), str(c, "title"), str(c, "text"), c.at("icon").as_int64()});
+    for (const json::value& k : s.at("keyDialogs").as_array()) {
+      KeyDialog dialog{str(k, "title"), str(k, "text"), str(k, "answer"), {}};
+      for (const auto& [name, value] : k.as_object())
+        if (value.is_bool()) dialog.Flags[std::string(name)] = value.as_bool();
+      step.KeyDialogs.push_back(dialog);
+    }
+    for (const json::value& c : s.at("controls").as_array())
+      step.Texts[static_cast<int>(c.at("id").as_int64())] = str(c, "text");
+    for (const auto& [name, value] : s.at("backupButton").as_object())
+      step.BackupButton[std::string(name)] = value.as_bool();
+    run.steps[str(s, "name")] = step;
+  }
+}
+
+class WindowBackup : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (WindowsCannotBeShown()) return;
+    run_ = std::make_unique<ProgramRun>();
+    runOnce(*run_);
+  }
+  static void TearDownTestSuite() { run_.reset(); }
+
+  void SetUp() override {
+    if (WindowsCannotBeShown())
+      GTEST_SKIP() << "no display for windows (tools/test-windows.sh starts one)";
+    ASSERT_TRUE(run_->failure.empty()) << run_->failure;
+  }
+
+  const Step& step(const std::string& name) {
+    const auto it = run_->steps.find(name);
+    EXPECT_NE(it, run_->steps.end()) << name;
+    static const Step none;
+    return it == run_->steps.end() ? none : it->second;
+  }
+
+  static std::unique_ptr<ProgramRun> run_;
+};
+
+std::unique_ptr<ProgramRun> WindowBackup::run_;
+
+} // namespace
+
+TEST_F(WindowBackup, ChoosingABackupShowsItAndTypingGoesBackToTheFolder) {
+  EXPECT_EQ(step("answerNo").BackupButton,
+            (std::map<std::string, bool>{{"visible", true}, {"enabled", true}, {"inside", true}}));
+  const Step& chosen = step("chooseBackup");
+  ASSERT_EQ(chosen.Calls.size(), 1u) << chosen.calls();
+  EXPECT_EQ(chosen.Calls[0].Kind, "fileDialog");
+  EXPECT_EQ(chosen.Calls[0].Title, kChooseBackupTitle);
+  EXPECT_EQ(chosen.Calls[0].Text, "|tar|open");
+  EXPECT_EQ(chosen.Texts.at(kIdFolderEdit), run_->backup);
+  EXPECT_EQ(chosen.Texts.at(kIdStatusEdit), backupStatusText(run_->backup));
+
+  // One character typed: the box names a folder again (one that does not exist), the screen's
+  // own status comes back, and the capture reads that folder without asking for any key.
+  const Step& typed = step("typedInFolderBox");
+  EXPECT_EQ(typed.Texts.at(kIdFolderEdit), run_->backup + "2");
+  EXPECT_EQ(typed.Texts.at(kIdStatusEdit), t::kCaptureStatus);
+  const Step& folder = step("captureTypedFolder");
+  EXPECT_TRUE(folder.KeyDialogs.empty());
+  ASSERT_EQ(folder.Calls.size(), 1u) << folder.calls();
+  EXPECT_EQ(folder.Calls[0].Title, "Carpeta CONFIG");
+
+  // The audit screen after the folder was typed offers no backup; choosing one shows it there.
+  EXPECT_EQ(step("answerYes").Texts.at(kIdStatusEdit).rfind(t::kAuditStatusFoundHead, 0), 0u);
+  EXPECT_EQ(step("chooseForAudit").Texts.at(kIdStatusEdit), backupStatusText(run_->afterBackup));
+}
+
+TEST_F(WindowBackup, TheKeyIsAskedInAMaskedDialogOverTheWaitingWindow) {
+  std::vector<std::string> answers;
+  for (const char* name : {"captureCancelled", "captureWrongKey", "capture", "audit"}) {
+    const Step& s = step(name);
+    ASSERT_EQ(s.KeyDialogs.size(), 1u) << name;
+    const KeyDialog& k = s.KeyDialogs[0];
+    answers.push_back(k.Answer);
+    EXPECT_EQ(k.Title, kKeyDialogTitle) << name;
+    EXPECT_EQ(k.Text, kKeyDialogExplanation) << name;
+    for (const char* flag :
+         {"masked", "inside", "ownerDisabled", "actionsDisabled", "windowStayed"})
+      EXPECT_TRUE(k.Flags.at(flag)) << name << ": " << flag;
+    if (k.Answer != "cancel" && k.Answer != "closeWindow") {
+      EXPECT_TRUE(k.Flags.at("heldTyped")) << name;
+    }
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"closeWindow", "wrong", "right", "right"}));
+  // Closing the window while the dialog was open asked nothing and closed nothing.
+  for (const Call& c : step("captureCancelled").Calls)
+    EXPECT_NE(c.Title, t::kStopTitle);
+}
+
+TEST_F(WindowBackup, ACancelledOrWrongKeyEndsTheCaptureWithItsMessageAndNothingWritten) {
+  const struct {
+    const char* Step;
+    const char* Message;
+    const char* Status; // nullptr: not checked
+  } cases[] = {
+      {"captureCancelled", kKeyCancelledMessage, kKeyCancelledStatus},
+      {"captureWrongKey", kWrongKeyMessage, nullptr},
+  };
+  for (const auto& c : cases) {
+    const Step& s = step(c.Step);
+    ASSERT_EQ(s.Calls.size(), 1u) << c.Step << "\n" << s.calls();
+    EXPECT_EQ(s.Calls[0].Kind, "msgbox") << c.Step;
+    EXPECT_EQ(s.Calls[0].Title, "No se pudo inventariar") << c.Step;
+    EXPECT_EQ(s.Calls[0].Text, c.Message) << c.Step;
+    EXPECT_EQ(s.Calls[0].Icon, 16) << c.Step;
+    if (c.Status != nullptr) {
+      EXPECT_EQ(s.Texts.at(kIdStatusEdit), c.Status) << c.Step;
+    }
+    EXPECT_EQ(s.Texts.at(kIdFolderEdit), run_->backup) << c.Step;
+  }
+  // Only the capture with the right key saved an inventory.
+  EXPECT_EQ(inventoriesIn(run_->appFolder()).size(), 1u) << run_->appData.listing();
+}
+
+// Stopping a capture, or closing the window, while the worker waits for the key (its question not
+// yet shown) drops the question and lets the worker go: the program ends by itself (the run would
+// fail otherwise), with no inventory or report beyond those of the completed actions.
+TEST_F(WindowBackup, StoppingOrClosingWhileTheBackupIsReadAsksNoKey) {
+  const Step& stopped = step("captureStopped");
+  EXPECT_TRUE(stopped.KeyDialogs.empty());
+  EXPECT_TRUE(stopped.Calls.empty()) << stopped.calls();
+  EXPECT_EQ(stopped.Texts.at(kIdStatusEdit),
+            "Captura detenida: no se ha guardado ningún inventario.");
+
+  const Step& closed = step("closedWhileReading");
+  EXPECT_TRUE(closed.KeyDialogs.empty());
+  ASSERT_EQ(closed.Calls.size(), 1u) << closed.calls();
+  EXPECT_EQ(closed.Calls[0].Kind, "askYesNo");
+  EXPECT_EQ(closed.Calls[0].Title, t::kStopTitle);
+
+  EXPECT_EQ(inventoriesIn(run_->appFolder()).size(), 1u) << run_->appData.listing();
+  std::error_code ec;
+  const auto pages = std::distance(fs::directory_iterator(PathFromUtf8(run_->reports.root()), ec),
+                                   fs::directory_iterator());
+  EXPECT_EQ(pages, 1) << run_->reports.listing();
+}
+
+TEST_F(WindowBackup, TheCaptureFromTheBackupIsTheCaptureOfItsFolder) {
+  const Step& capture = step("capture");
+  EXPECT_TRUE(capture.Calls.empty()) << capture.calls();
+  const std::vector<std::string> saved = inventoriesIn(run_->appFolder());
+  ASSERT_EQ(saved.size(), 1u) << run_->appData.listing();
+  EXPECT_EQ(
+      capture.Texts.at(kIdStatusEdit).rfind("CAPTURA ANTERIOR GUARDADA\r\n\r\n" + saved[0], 0), 0u)
+      << capture.Texts.at(kIdStatusEdit);
+
+  ConfigDir held;
+  copyAsBackedUp(std::string(CORVANTO_SOURCE_DIR) + "/examples/before",
+                 PathFromUtf8(held.path("config")));
+  auto [folder, folderErr] = Scan(held.path("config"));
+  ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
+  ASSERT_FALSE(folder.Components.empty());
+  ASSERT_FALSE(folder.Entities.empty());
+  const Result<Snapshot> loaded = LoadSnapshot(saved[0]);
+  ASSERT_FALSE(Failed(loaded.Err)) << loaded.Err.Message;
+  // Byte for byte, once the folder's capture carries the same capture time.
+  folder.CapturedUTC = loaded.Value.CapturedUTC;
+  EXPECT_EQ(ReadAll(saved[0]), InventoryText(folder));
+}
+
+// The capture of the backup made before the update is compared with the backup made after it.
+TEST_F(WindowBackup, TheAuditReadsTheBackupAndWritesTheReport) {
+  const Step& audit = step("audit");
+  EXPECT_EQ(step("import").Texts.at(kIdBeforeEdit), inventoriesIn(run_->appFolder()).at(0));
+  std::error_code ec;
+  std::vector<std::string> pages;
+  for (const auto& e : fs::directory_iterator(PathFromUtf8(run_->reports.root()), ec))
+    pages.push_back(PathToUtf8(e.path()));
+  ASSERT_EQ(pages.size(), 1u) << audit.calls();
+  const std::string page = ReadAll(pages[0]);
+  EXPECT_NE(page.find("<html"), std::string::npos);
+  // The version read from the backup after the update, compared with the capture from the
+  // backup before it.
+  EXPECT_NE(page.find("Versión de Home Assistant: 2026.11.1"), std::string::npos);
+  EXPECT_NE(page.find("Inventario previo: sí"), std::string::npos);
+  bool announced = false;
+  for (const Call& c : audit.Calls)
+    announced = announced || c.Title == "Informe guardado";
+  EXPECT_TRUE(announced) << audit.calls();
+}
+
+} // namespace corvanto
