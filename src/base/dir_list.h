@@ -1,7 +1,7 @@
 // Folder listing, one platform call per folder: each entry's kind comes from the listing itself
-// (d_type on POSIX, the find data on Windows), never from a stat per entry, since on a network
-// share every call is a round trip. Folders are opened relative to their parent's handle where
-// the platform allows it, so a walk's cost does not grow with the depth of the path.
+// (d_type on POSIX, the directory information on Windows), never from a stat per entry, since on a
+// network share every call is a round trip. Folders are opened relative to their parent's handle
+// where the platform allows it, so a walk's cost does not grow with the depth of the path.
 //
 // Implemented by dir_list_posix.cpp and dir_list_windows.cpp; the walk above them
 // (dir_walk.cpp) is written once.

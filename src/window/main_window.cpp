@@ -216,6 +216,9 @@ void startAction(WindowState& s, int id) {
 void onStepDone(WindowState& s) {
   std::function<void()> then = s.work.finish();
   showProgress(s, false);
+  // The line of the running stage belongs to the step that has just ended: a status set while it
+  // ran (a cancelled key, say) stays without it, whatever the step's last tick wrote.
+  setText(s.statusEdit, s.statusBase);
   // The answer to the stop question decides whether the action goes on.
   if (s.askingToStop) {
     s.heldContinuation = std::move(then);
