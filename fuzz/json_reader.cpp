@@ -40,15 +40,10 @@ bool checkStrings(const boost::json::value& v) {
   return true;
 }
 
-// The same value, numbers allowed to differ in the last bit: the reader's decimal conversion is
-// fast rather than correctly rounded, so a number written with 17 digits may read back one unit
-// in the last place away.
+// The same value: the reader takes every number as the nearest double, and the writer spells a
+// double so that the nearest double is itself, so a number comes back exactly.
 bool sameValue(const boost::json::value& a, const boost::json::value& b) {
-  if (a.is_double() && b.is_double()) {
-    const double x = a.get_double();
-    const double y = b.get_double();
-    return x == y || std::nextafter(x, y) == y;
-  }
+  if (a.is_double() && b.is_double()) return a.get_double() == b.get_double();
   if (a.kind() != b.kind()) return false;
   if (a.is_array()) {
     const boost::json::array& x = a.get_array();

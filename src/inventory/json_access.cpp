@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <string_view>
@@ -135,29 +136,25 @@ public:
     return true;
   }
   bool on_number_part(json::string_view s, json::error_code&) {
-    if (!numberStarted_ && !s.empty()) numberNegative_ = s.front() == '-';
-    numberStarted_ = numberStarted_ || !s.empty();
+    if (numberText_.size() + s.size() <= kMaxNumberText)
+      numberText_.append(s.data(), s.size());
+    else
+      numberTooLong_ = true;
     return true;
   }
   bool on_int64(std::int64_t i, json::string_view, json::error_code&) {
-    numberStarted_ = false;
+    endNumber();
     values_.emplace_back(static_cast<double>(i), sp_);
     return true;
   }
   bool on_uint64(std::uint64_t u, json::string_view, json::error_code&) {
-    numberStarted_ = false;
+    endNumber();
     values_.emplace_back(static_cast<double>(u), sp_);
     return true;
   }
   bool on_double(double d, json::string_view s, json::error_code&) {
-    // The library reads a zero with a huge exponent ("0e400") as 0 times infinity, a NaN; the
-    // number is a zero, signed as written.
-    if (std::isnan(d)) {
-      const bool negative = numberStarted_ ? numberNegative_ : (!s.empty() && s.front() == '-');
-      d = negative ? -0.0 : 0.0;
-    }
-    numberStarted_ = false;
-    values_.emplace_back(d, sp_);
+    values_.emplace_back(exactDouble(d, s), sp_);
+    endNumber();
     return true;
   }
   bool on_bool(bool b, json::error_code&) {
@@ -198,8 +195,35 @@ private:
   std::vector<Frame> frames_;       // one per open array or object
   JsonPieces pieces_;               // the string or key being read
   json::storage_ptr sp_;
-  bool numberStarted_ = false;  // a number's first piece has arrived, its last not yet
-  bool numberNegative_ = false; // that number began with a minus sign
+  // The text of the number being read, from its pieces, up to a bound no real number reaches.
+  static constexpr std::size_t kMaxNumberText = 4096;
+  std::string numberText_;
+  bool numberTooLong_ = false;
+
+  void endNumber() {
+    numberText_.clear();
+    numberTooLong_ = false;
+  }
+
+  // The double the number's text spells, correctly rounded: the library's fast conversion can be
+  // several units in the last place off for a long mantissa (more than 19 digits), and reads a
+  // zero with a huge exponent ("0e400") as 0 times infinity, a NaN. Out of a double's range, the
+  // library's infinity or zero stands, signed as written.
+  double exactDouble(double fast, json::string_view last) {
+    if (!numberTooLong_ && numberText_.size() + last.size() <= kMaxNumberText) {
+      numberText_.append(last.data(), last.size());
+      double exact = 0;
+      const char* end = numberText_.data() + numberText_.size();
+      const auto [at, err] = std::from_chars(numberText_.data(), end, exact);
+      if (err == std::errc() && at == end) return exact;
+    }
+    if (std::isnan(fast)) {
+      const bool negative = !numberText_.empty() ? numberText_.front() == '-'
+                                                 : (!last.empty() && last.front() == '-');
+      return negative ? -0.0 : 0.0;
+    }
+    return fast;
+  }
 };
 
 const json::object& emptyObject() {

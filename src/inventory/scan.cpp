@@ -268,8 +268,10 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
   const std::string root = CleanPath(rootText);
   if (!SourceDirExists(source, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
-  // The root and the storage folder are listed by the scanners below anyway.
-  const ConfigSource src = WithScanMemory(source, {root, JoinPath(root, ".storage")});
+  // The root and the storage folder are listed by the scanners below anyway; the root's YAML
+  // files are read by two of them.
+  const ConfigSource src = WithScanMemory(
+      source, {.ListedAnyway = {root, JoinPath(root, ".storage")}, .ReadTwice = {root}});
 
   Snapshot s;
   s.CapturedUTC = NowUtcRfc3339();

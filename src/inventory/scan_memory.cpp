@@ -33,6 +33,7 @@ bool isAsciiText(std::string_view text) {
 struct Kept {
   const ConfigSource* Inner = nullptr;
   std::vector<std::string> ListedAnyway;
+  std::vector<std::string> ReadTwice;
   // A folder that could not be listed is kept as nothing, so it is not asked again.
   std::map<std::string, std::optional<std::vector<DirEntry>>, std::less<>> Listings;
   std::size_t Entries = 0;
@@ -97,20 +98,20 @@ struct Kept {
 
   std::optional<std::vector<DirEntry>> Uncached;
 
-  // Files of the folders listed anyway, as read whole by the first reader.
+  // Files of the folders read twice, as read whole by the first reader.
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> Files;
   std::uint64_t FileBytes = 0;
 
-  bool inListedFolder(const std::string& path) const {
+  bool inReadTwiceFolder(const std::string& path) const {
     const std::size_t cut = path.find_last_of(kSeparators);
-    return cut != std::string::npos && std::find(ListedAnyway.begin(), ListedAnyway.end(),
-                                                 path.substr(0, cut)) != ListedAnyway.end();
+    return cut != std::string::npos &&
+           std::find(ReadTwice.begin(), ReadTwice.end(), path.substr(0, cut)) != ReadTwice.end();
   }
 
   Result<SourceFile> open(const std::string& path, const std::shared_ptr<Kept>& self) {
     if (const auto found = Files.find(path); found != Files.end()) return fromMemory(found->second);
     Result<SourceFile> opened = Inner->Open(path);
-    if (Failed(opened.Err) || !inListedFolder(path) || opened.Value.Size > kMaxKeptFileBytes ||
+    if (Failed(opened.Err) || !inReadTwiceFolder(path) || opened.Value.Size > kMaxKeptFileBytes ||
         FileBytes + opened.Value.Size > kMaxKeptBytes)
       return opened;
     // Kept once it has been read from its start to its end without a jump.
@@ -169,10 +170,11 @@ struct Kept {
 
 } // namespace
 
-ConfigSource WithScanMemory(const ConfigSource& inner, std::vector<std::string> listedAnyway) {
+ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan) {
   auto kept = std::make_shared<Kept>();
   kept->Inner = &inner;
-  kept->ListedAnyway = std::move(listedAnyway);
+  kept->ListedAnyway = std::move(plan.ListedAnyway);
+  kept->ReadTwice = std::move(plan.ReadTwice);
   ConfigSource s;
   s.Examine = [kept](const std::string& path) { return kept->examine(path); };
   s.List = [kept](const std::string& dir) { return kept->list(dir); };

@@ -20,16 +20,21 @@ namespace corvanto {
 //   plain file or folder, or absent (no entry of that name, not even one differing only in ASCII
 //   letter case, which a case-blind file system would open); a link, a name beyond ASCII, and
 //   every name elsewhere are asked of `inner`;
-// - Examine of a name in one of `listedAnyway` lists that folder first: folders the scan lists
+// - Examine of a name in one of `plan.ListedAnyway` lists that folder first: folders the scan lists
 //   anyway, so the listing costs nothing more than the questions it answers;
 // - Walk shares one memo (WalkMemo) among the scan's walks, so a folder walked twice is listed
 //   once;
-// - Open of a file in one of `listedAnyway` that an earlier reader read whole from its start gives
+// - Open of a file in one of `plan.ReadTwice` that an earlier reader read whole from its start
+// gives
 //   those bytes again (the root's YAML files are read by two scanners); every other file opens
 //   from `inner`.
 // Everything kept is bounded (listings by their number of entries, files at 1 MiB each and 8 MiB
 // in all), so a huge folder cannot exhaust memory; past a bound things are asked again.
 // `inner` must outlive the returned source.
-ConfigSource WithScanMemory(const ConfigSource& inner, std::vector<std::string> listedAnyway);
+struct ScanMemoryPlan {
+  std::vector<std::string> ListedAnyway; // folders the scan lists anyway
+  std::vector<std::string> ReadTwice;    // folders whose files two scanners read whole
+};
+ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan);
 
 } // namespace corvanto

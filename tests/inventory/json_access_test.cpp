@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include <boost/json/serialize.hpp>
 
@@ -104,6 +105,29 @@ TEST(ReadObj, ZeroWithAHugeExponentIsAZeroOfItsSign) {
     ASSERT_FALSE(Failed(err)) << err.Message;
     EXPECT_EQ(std::signbit(fromFile.as_array().at(1).as_double()), c.negative) << c.text;
     EXPECT_EQ(fromFile, parsed(text)) << c.text;
+  }
+}
+
+TEST(ReadObj, NumbersReadAsTheNearestDouble) {
+  // The parser library's fast conversion of a mantissa longer than 19 digits can land several
+  // units in the last place away; the number written back would then read as another number.
+  const char* cases[] = {"100123456780090196250.5E-33",
+                         "3.14159265358979323846264338327950288",
+                         "-98765432109876543210987654321e-20",
+                         "0.1",
+                         "1e308",
+                         "4.9e-324"};
+  ConfigDir dir;
+  for (const char* number : cases) {
+    const double nearest = std::strtod(number, nullptr);
+    EXPECT_EQ(parsed(std::string("[") + number + "]").as_array().at(0).as_double(), nearest)
+        << number;
+    // The same number cut by the edge of a read piece.
+    const std::string text = "[\"" + std::string(1024 * 1024 - 10, 'p') + "\"," + number + "]";
+    dir.put("cut.json", text);
+    auto [fromFile, err] = readObj(dir.path("cut.json"));
+    ASSERT_FALSE(Failed(err)) << err.Message;
+    EXPECT_EQ(fromFile.as_array().at(1).as_double(), nearest) << number;
   }
 }
 

@@ -66,7 +66,8 @@ protected:
 
 TEST_F(ScanMemory, AnswersNamesInAFolderListedAnywayFromOneListing) {
   const std::string storage = at("root/.storage");
-  const ConfigSource cached = WithScanMemory(inner.source, {at("root"), storage});
+  const ConfigSource cached =
+      WithScanMemory(inner.source, {.ListedAnyway = {at("root"), storage}, .ReadTwice = {}});
   const std::map<std::string, PathKind> cases{
       {"core.uuid", PathKind::File},     {"lovelace", PathKind::File},
       {"sub", PathKind::Directory},      {"core.entity_registry", PathKind::Missing},
@@ -130,7 +131,8 @@ TEST_F(ScanMemory, AsksTheFolderWhatAListingCannotSettle) {
   const bool link = dir.putLink("root/.storage/alias", at("root/.storage/core.uuid"));
   dir.put("root/.storage/Mixed.Case", "x");
   const std::string storage = at("root/.storage");
-  const ConfigSource cached = WithScanMemory(inner.source, {storage});
+  const ConfigSource cached =
+      WithScanMemory(inner.source, {.ListedAnyway = {storage}, .ReadTwice = {}});
   // Another letter case: a case-blind file system opens it, so only the folder can say.
   const std::string otherCase = JoinPath(storage, "mixed.case");
   EXPECT_EQ(cached.Examine(otherCase), FolderSource().Examine(otherCase));
@@ -151,9 +153,10 @@ std::string readWhole(const ConfigSource& source, const std::string& path) {
   return Failed(r.Err) ? "(" + r.Err.Message + ")" : r.Value;
 }
 
-TEST_F(ScanMemory, ReadsAFileOfTheListedFoldersOnce) {
+TEST_F(ScanMemory, ReadsAFileOfTheFoldersReadTwiceOnce) {
   dir.put("root/big.yaml", std::string(1024 * 1024 + 1, 'x'));
-  const ConfigSource cached = WithScanMemory(inner.source, {at("root")});
+  const ConfigSource cached =
+      WithScanMemory(inner.source, {.ListedAnyway = {at("root")}, .ReadTwice = {at("root")}});
   const std::string config = at("root/configuration.yaml");
   EXPECT_EQ(readWhole(cached, config), "x");
   EXPECT_EQ(readWhole(cached, config), "x");
@@ -161,7 +164,8 @@ TEST_F(ScanMemory, ReadsAFileOfTheListedFoldersOnce) {
 
   // Read in part (a jump): not kept, so the next reader opens the file itself.
   const std::string uuid = at("root/.storage/core.uuid");
-  const ConfigSource storageToo = WithScanMemory(inner.source, {at("root/.storage")});
+  const ConfigSource storageToo =
+      WithScanMemory(inner.source, {.ListedAnyway = {}, .ReadTwice = {at("root/.storage")}});
   inner.opened.clear();
   Result<SourceFile> partly = storageToo.Open(uuid);
   ASSERT_FALSE(Failed(partly.Err));
@@ -172,15 +176,16 @@ TEST_F(ScanMemory, ReadsAFileOfTheListedFoldersOnce) {
   EXPECT_EQ(readWhole(storageToo, uuid), "{}");
   EXPECT_EQ(inner.opened, (std::vector<std::string>{uuid, uuid}));
 
-  // Too large to keep, or outside the listed folders: opened each time.
+  // Too large to keep, or outside the folders read twice: opened each time.
   inner.opened.clear();
   const std::string big = at("root/big.yaml");
   const std::string other = at("root/other/file");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(readWhole(cached, big).size(), 1024u * 1024u + 1u);
     EXPECT_EQ(readWhole(cached, other), "x");
+    EXPECT_EQ(readWhole(cached, uuid), "{}");
   }
-  EXPECT_EQ(inner.opened, (std::vector<std::string>{big, other, big, other}));
+  EXPECT_EQ(inner.opened, (std::vector<std::string>{big, other, uuid, big, other, uuid}));
 }
 
 // The same inventory with fewer questions: the storage files and the root's files are answered by
