@@ -25,6 +25,21 @@ constexpr std::uint64_t kMaxKeptBytes = 8 * 1024 * 1024;
 constexpr const char* kSeparators =
     std::filesystem::path::preferred_separator == '\\' ? "/\\" : "/";
 
+// The folder part of `path` and its last element; nothing for a path of one element.
+struct Split {
+  std::string Dir;
+  std::string_view Name;
+};
+std::optional<Split> splitLast(const std::string& path) {
+  const std::size_t cut = path.find_last_of(kSeparators);
+  if (cut == std::string::npos) return std::nullopt;
+  return Split{path.substr(0, cut), std::string_view(path).substr(cut + 1)};
+}
+
+bool among(const std::vector<std::string>& folders, const std::string& folder) {
+  return std::find(folders.begin(), folders.end(), folder) != folders.end();
+}
+
 bool isAsciiText(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -37,6 +52,8 @@ struct Kept {
   // A folder that could not be listed is kept as nothing, so it is not asked again.
   std::map<std::string, std::optional<std::vector<DirEntry>>, std::less<>> Listings;
   std::size_t Entries = 0;
+  // A listing past the bound, handed out without being kept.
+  std::optional<std::vector<DirEntry>> Uncached;
 
   // The walks' listings: a folder a walk listed is the folder a listing would show.
   WalkMemo Walked;
@@ -70,17 +87,13 @@ struct Kept {
   }
 
   PathKind examine(const std::string& path) {
-    const std::size_t cut = path.find_last_of(kSeparators);
-    if (cut == std::string::npos) return Inner->Examine(path);
-    const std::string dir = path.substr(0, cut);
-    const std::string_view name = std::string_view(path).substr(cut + 1);
+    const std::optional<Split> split = splitLast(path);
     // A name with letters beyond ASCII may match an entry in another letter case that only the
     // file system knows how to fold.
-    if (name.empty() || !isAsciiText(name)) return Inner->Examine(path);
-    if (!known(dir) &&
-        std::find(ListedAnyway.begin(), ListedAnyway.end(), dir) == ListedAnyway.end())
-      return Inner->Examine(path);
-    const std::optional<std::vector<DirEntry>>& listing = list(dir);
+    if (!split || split->Name.empty() || !isAsciiText(split->Name)) return Inner->Examine(path);
+    const std::string_view name = split->Name;
+    if (!known(split->Dir) && !among(ListedAnyway, split->Dir)) return Inner->Examine(path);
+    const std::optional<std::vector<DirEntry>>& listing = list(split->Dir);
     if (!listing) return Inner->Examine(path);
     const auto entry = std::lower_bound(
         listing->begin(), listing->end(), name,
@@ -96,16 +109,13 @@ struct Kept {
     return caseVariant ? Inner->Examine(path) : PathKind::Missing;
   }
 
-  std::optional<std::vector<DirEntry>> Uncached;
-
   // Files of the folders read twice, as read whole by the first reader.
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> Files;
   std::uint64_t FileBytes = 0;
 
   bool inReadTwiceFolder(const std::string& path) const {
-    const std::size_t cut = path.find_last_of(kSeparators);
-    return cut != std::string::npos &&
-           std::find(ReadTwice.begin(), ReadTwice.end(), path.substr(0, cut)) != ReadTwice.end();
+    const std::optional<Split> split = splitLast(path);
+    return split && among(ReadTwice, split->Dir);
   }
 
   Result<SourceFile> open(const std::string& path, const std::shared_ptr<Kept>& self) {

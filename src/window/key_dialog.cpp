@@ -121,10 +121,6 @@ std::string takeTyped(HWND field) {
   return typed;
 }
 
-Error cancelled() {
-  return MakeError(ErrKind::Refused, kKeyCancelledMessage);
-}
-
 } // namespace
 
 Result<std::string> AskBackupKey(HWND owner, HFONT font, double scale,
@@ -164,11 +160,15 @@ Result<std::string> AskBackupKey(HWND owner, HFONT font, double scale,
   DestroyWindow(dialog);
   if (!run.accepted) {
     WipeText(typed);
-    return {{}, cancelled()};
+    return {{}, KeyCancelled()};
   }
   Result<std::string> key = KeyFromText(typed);
   WipeText(typed);
   return key;
+}
+
+Error KeyCancelled() {
+  return MakeError(ErrKind::Refused, kKeyCancelledMessage);
 }
 
 } // namespace corvanto

@@ -24,4 +24,8 @@ inline constexpr int kMaxTypedKeyUnits = 1024;
 Result<std::string> AskBackupKey(HWND owner, HFONT font, double scale,
                                  const std::function<void(HWND dialog)>& shown = {});
 
+// The answer of a key that was not given: the dialog cancelled, or the action stopped or the
+// window closed while the key was awaited.
+Error KeyCancelled();
+
 } // namespace corvanto

@@ -251,7 +251,7 @@ bool confirmStop(WindowState& s) {
     // waiting for a backup's key is answered as if the key had been cancelled.
     s.stopAsked = true;
     s.work.stop();
-    s.keyHandoff.close(MakeError(ErrKind::Refused, kKeyCancelledMessage));
+    s.keyHandoff.close(KeyCancelled());
     s.keyRequestHeld = false;
     s.heldContinuation = {};
     return true;
@@ -272,7 +272,7 @@ void onKeyRequested(WindowState& s) {
   }
   Result<std::string> key;
   if (s.stopAsked) {
-    key.Err = MakeError(ErrKind::Refused, kKeyCancelledMessage);
+    key.Err = KeyCancelled();
   } else {
     s.askingKey = true;
     key = AskBackupKey(s.mainWnd, s.font, scaleForDpi(s.uiScale, s.dpi), s.keyDialogShown);
@@ -337,7 +337,7 @@ void onCommand(WindowState& s, int id) {
     // Taken once; the action says it has stopped when its running step has returned.
     if (s.busy) {
       s.stopAsked = true;
-      s.keyHandoff.close(MakeError(ErrKind::Refused, kKeyCancelledMessage));
+      s.keyHandoff.close(KeyCancelled());
       EnableWindow(s.stopButton, FALSE);
     }
     break;
@@ -535,7 +535,7 @@ int RunWindowProgram(const WindowHooks& hooks) {
   WindowState state;
   runWindow(state, hooks);
   // A worker still waiting for a backup's key is answered, so it can end.
-  state.keyHandoff.close(MakeError(ErrKind::Refused, kKeyCancelledMessage));
+  state.keyHandoff.close(KeyCancelled());
   // A stopped action's running step ends before the program does, so no file is left half
   // written.
   state.work.abandon();

@@ -19,6 +19,7 @@ namespace {
 
 using namespace corvanto;
 using testing_support::ConfigDir;
+using testing_support::CopyAsBackedUp;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
@@ -183,24 +184,9 @@ TEST(BackupSource, OpensRegularFilesAndReadsOnlyTheirKeptBytes) {
   EXPECT_EQ(tooLarge.Kind, ErrKind::TooLarge);
 }
 
-// A copy of the example folder without what a backup leaves out (logs, caches): the folder a
-// backup of it holds.
-void copyAsBackedUp(const std::string& from, const std::filesystem::path& to) {
-  namespace fs = std::filesystem;
-  fs::copy(PathFromUtf8(from), to, fs::copy_options::recursive);
-  std::vector<fs::path> left;
-  for (const auto& e : fs::recursive_directory_iterator(to)) {
-    const std::string name = PathToUtf8(e.path().filename());
-    if (name == "__pycache__" || name.ends_with(".log") || name.starts_with("home-assistant.log"))
-      left.push_back(e.path());
-  }
-  for (const auto& p : left)
-    fs::remove_all(p);
-}
-
 TEST(BackupSource, ScansOfBackupsMatchTheFolderTheyHold) {
   ConfigDir held;
-  copyAsBackedUp(examplesBefore(), PathFromUtf8(held.path("config")));
+  CopyAsBackedUp(examplesBefore(), PathFromUtf8(held.path("config")));
   auto [folder, folderErr] = Scan(held.path("config"));
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
   // The example touches every stage that reads file contents, so a mismatch would show.

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #ifdef _WIN32
 #include <process.h>
@@ -144,6 +145,18 @@ std::string ReadAll(const std::string& path) {
   std::ostringstream os;
   os << in.rdbuf();
   return os.str();
+}
+
+void CopyAsBackedUp(const std::string& from, const fs::path& to) {
+  fs::copy(fromUtf8(from), to, fs::copy_options::recursive);
+  std::vector<fs::path> left;
+  for (const auto& e : fs::recursive_directory_iterator(to)) {
+    const std::string name = toUtf8(e.path().filename());
+    if (name == "__pycache__" || name.ends_with(".log") || name.starts_with("home-assistant.log"))
+      left.push_back(e.path());
+  }
+  for (const fs::path& p : left)
+    fs::remove_all(p);
 }
 
 } // namespace testing_support

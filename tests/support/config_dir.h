@@ -55,6 +55,10 @@ private:
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string ReadAll(const std::string& path);
 
+// Copies the configuration folder `from` (UTF-8) to `to` without what a backup leaves out (logs,
+// caches): the folder a backup of it holds.
+void CopyAsBackedUp(const std::string& from, const std::filesystem::path& to);
+
 } // namespace testing_support
 
 } // namespace corvanto

@@ -4,9 +4,13 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 #include "base/utf8.h"
+#include "windows/display.h"
 
 namespace corvanto {
 
@@ -35,5 +39,36 @@ inline std::string WindowsPath(std::string path) {
     if (c == '/') c = '\\';
   return path;
 }
+
+// A suite whose tests share one run of a program: `Record` holds what the run left behind
+// (`failure`, why it gave nothing to check, and its `steps` by name) and `RunOnce` makes it before
+// the first test. Without a display the suite is skipped.
+template <class Record, void (*RunOnce)(Record&)> class SharedProgramRun : public testing::Test {
+protected:
+  using Step = typename decltype(Record::steps)::mapped_type;
+
+  static void SetUpTestSuite() {
+    if (WindowsCannotBeShown()) return;
+    run_ = std::make_unique<Record>();
+    RunOnce(*run_);
+  }
+  static void TearDownTestSuite() { run_.reset(); }
+
+  void SetUp() override {
+    if (WindowsCannotBeShown())
+      GTEST_SKIP() << "no display for windows (tools/test-windows.sh starts one)";
+    ASSERT_TRUE(run_->failure.empty()) << run_->failure;
+  }
+
+  // The step of that name; an empty one, and a failure, when the run has none.
+  const Step& step(const std::string& name) {
+    const auto it = run_->steps.find(name);
+    EXPECT_NE(it, run_->steps.end()) << name;
+    static const Step none;
+    return it == run_->steps.end() ? none : it->second;
+  }
+
+  static inline std::unique_ptr<Record> run_;
+};
 
 } // namespace corvanto

@@ -28,6 +28,7 @@
 namespace corvanto {
 
 using testing_support::ConfigDir;
+using testing_support::CopyAsBackedUp;
 using testing_support::ReadAll;
 namespace json = boost::json;
 namespace fs = std::filesystem;
@@ -63,20 +64,6 @@ struct Step {
     return out;
   }
 };
-
-// The configuration folder a backup of the example holds: the example without what a backup
-// leaves out (logs, caches).
-void copyAsBackedUp(const std::string& from, const fs::path& to) {
-  fs::copy(PathFromUtf8(from), to, fs::copy_options::recursive);
-  std::vector<fs::path> left;
-  for (const auto& e : fs::recursive_directory_iterator(to)) {
-    const std::string name = PathToUtf8(e.path().filename());
-    if (name == "__pycache__" || name.ends_with(".log") || name.starts_with("home-assistant.log"))
-      left.push_back(e.path());
-  }
-  for (const fs::path& p : left)
-    fs::remove_all(p);
-}
 
 std::vector<std::string> inventoriesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -143,32 +130,7 @@ void runOnce(ProgramRun& run) {
   }
 }
 
-class WindowBackup : public testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    if (WindowsCannotBeShown()) return;
-    run_ = std::make_unique<ProgramRun>();
-    runOnce(*run_);
-  }
-  static void TearDownTestSuite() { run_.reset(); }
-
-  void SetUp() override {
-    if (WindowsCannotBeShown())
-      GTEST_SKIP() << "no display for windows (tools/test-windows.sh starts one)";
-    ASSERT_TRUE(run_->failure.empty()) << run_->failure;
-  }
-
-  const Step& step(const std::string& name) {
-    const auto it = run_->steps.find(name);
-    EXPECT_NE(it, run_->steps.end()) << name;
-    static const Step none;
-    return it == run_->steps.end() ? none : it->second;
-  }
-
-  static std::unique_ptr<ProgramRun> run_;
-};
-
-std::unique_ptr<ProgramRun> WindowBackup::run_;
+class WindowBackup : public SharedProgramRun<ProgramRun, runOnce> {};
 
 } // namespace
 
@@ -278,7 +240,7 @@ TEST_F(WindowBackup, TheCaptureFromTheBackupIsTheCaptureOfItsFolder) {
       << capture.Texts.at(kIdStatusEdit);
 
   ConfigDir held;
-  copyAsBackedUp(std::string(CORVANTO_SOURCE_DIR) + "/examples/before",
+  CopyAsBackedUp(std::string(CORVANTO_SOURCE_DIR) + "/examples/before",
                  PathFromUtf8(held.path("config")));
   auto [folder, folderErr] = Scan(held.path("config"));
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;

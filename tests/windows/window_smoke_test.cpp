@@ -128,34 +128,10 @@ void runOnce(ProgramRun& run) {
   }
 }
 
-class WindowProgram : public testing::Test {
+class WindowProgram : public SharedProgramRun<ProgramRun, runOnce> {
 protected:
-  static void SetUpTestSuite() {
-    if (WindowsCannotBeShown()) return;
-    run_ = std::make_unique<ProgramRun>();
-    runOnce(*run_);
-  }
-  static void TearDownTestSuite() { run_.reset(); }
-
-  void SetUp() override {
-    if (WindowsCannotBeShown())
-      GTEST_SKIP() << "no display for windows (tools/test-windows.sh starts one)";
-    ASSERT_TRUE(run_->failure.empty()) << run_->failure;
-  }
-
-  const Step& step(const std::string& name) {
-    const auto it = run_->steps.find(name);
-    EXPECT_NE(it, run_->steps.end()) << name;
-    static const Step none;
-    return it == run_->steps.end() ? none : it->second;
-  }
-
   std::string appFolder() const { return run_->appData.path("QuillmereHub/Corvanto"); }
-
-  static std::unique_ptr<ProgramRun> run_;
 };
-
-std::unique_ptr<ProgramRun> WindowProgram::run_;
 
 } // namespace
 
