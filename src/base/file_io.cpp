@@ -16,7 +16,7 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : handle_(other.handle_), openSize_(other.openSize_) {
+    : handle_(other.handle_), openSize_(other.openSize_), position_(other.position_) {
   other.handle_ = -1;
 }
 
@@ -25,6 +25,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     close();
     handle_ = other.handle_;
     openSize_ = other.openSize_;
+    position_ = other.position_;
     other.handle_ = -1;
   }
   return *this;
@@ -32,6 +33,13 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 Result<std::uint64_t> InputFile::size() const {
   return {openSize_, {}};
+}
+
+Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
+  if (openSize_ > 0 && position_ >= openSize_) return {0, {}};
+  Result<std::size_t> r = readFromSystem(buf, n);
+  if (!Failed(r.Err)) position_ += r.Value;
+  return r;
 }
 
 OutputFile::~OutputFile() {

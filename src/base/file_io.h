@@ -24,19 +24,23 @@ public:
   InputFile& operator=(const InputFile&) = delete;
 
   bool isOpen() const;
-  // The size of the file when it was opened, in bytes: the open already asked the system, and
-  // readers bound their reads anyway, so a file that grows since is still caught.
+  // The size of the file when it was opened, in bytes: the open already asked the system.
   Result<std::uint64_t> size() const;
   // Moves the read position to `offset` bytes from the start.
   Error seek(std::uint64_t offset);
-  // Reads up to `n` bytes into `buf`; 0 bytes means end of file.
+  // Reads up to `n` bytes into `buf`; 0 bytes means end of file. The end is the size the file had
+  // when it was opened: the read that would only confirm it is left out, as on a network share it
+  // is a round trip of its own for every file. A file whose size read as zero (the system's pseudo
+  // files say so) is read until the system reports its end.
   Result<std::size_t> read(char* buf, std::size_t n);
   void close();
 
 private:
   friend Result<InputFile> OpenRegularFile(const std::string& path);
+  Result<std::size_t> readFromSystem(char* buf, std::size_t n);
   std::intptr_t handle_ = -1; // file descriptor or HANDLE; -1 when closed
   std::uint64_t openSize_ = 0;
+  std::uint64_t position_ = 0; // the next byte read, from the start
 };
 
 // Opens `path` (UTF-8; links followed) for reading. Fails with ErrKind::System when it cannot be
@@ -44,9 +48,9 @@ private:
 Result<InputFile> OpenRegularFile(const std::string& path);
 
 // The whole file, when it holds at most `limit` bytes. The size is checked on the open file before
-// anything is read (ErrKind::TooLarge, nothing read) and again by reading at most limit + 1 bytes,
-// so a file that grows while it is read is refused too (ErrKind::TooLarge). Other failures are
-// ErrKind::System.
+// anything is read (ErrKind::TooLarge, nothing read); the file is read as it was when opened, and
+// one whose size read as zero is read at most limit + 1 bytes, more being ErrKind::TooLarge. Other
+// failures are ErrKind::System.
 Result<std::string> ReadFileBounded(const std::string& path, std::uint64_t limit);
 
 // The last `n` bytes of the file (the whole file when it is shorter). ErrKind::System on failure.

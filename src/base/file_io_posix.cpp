@@ -52,10 +52,12 @@ Error InputFile::seek(std::uint64_t offset) {
   if (::lseek(fdOf(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return systemError("no se puede situar la lectura en el archivo", errno);
   }
+  position_ = offset;
   return {};
 }
 
-Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
+Result<std::size_t> InputFile::readFromSystem(char* buf, std::size_t n) {
+  ++FsCalls().FileReads;
   while (true) {
     const ssize_t got = ::read(fdOf(handle_), buf, n);
     if (got >= 0) {

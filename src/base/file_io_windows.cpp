@@ -53,13 +53,15 @@ Error InputFile::seek(std::uint64_t offset) {
   if (!SetFilePointerEx(handleOf(handle_), to, /*newPosition=*/nullptr, FILE_BEGIN)) {
     return systemError("no se puede situar la lectura en el archivo", GetLastError());
   }
+  position_ = offset;
   return {};
 }
 
-Result<std::size_t> InputFile::read(char* buf, std::size_t n) {
+Result<std::size_t> InputFile::readFromSystem(char* buf, std::size_t n) {
   // InputFile takes a 32-bit count; callers read in chunks far below that.
   const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
   DWORD got = 0;
+  ++FsCalls().FileReads;
   if (!::ReadFile(handleOf(handle_), buf, want, &got, /*overlapped=*/nullptr)) {
     return {0, systemError("no se puede leer el archivo", GetLastError())};
   }

@@ -12,7 +12,8 @@ FsCallCounts FsCallsSince(const FsCallCounts& before) {
   const FsCallCounts& now = FsCalls();
   return FsCallCounts{now.PathStats - before.PathStats,     now.EntryStats - before.EntryStats,
                       now.HandleStats - before.HandleStats, now.FolderOpens - before.FolderOpens,
-                      now.FileOpens - before.FileOpens,     now.BytesRead - before.BytesRead};
+                      now.FileOpens - before.FileOpens,     now.FileReads - before.FileReads,
+                      now.BytesRead - before.BytesRead};
 }
 
 std::string FsCallCountsText(const FsCallCounts& c) {
@@ -21,6 +22,7 @@ std::string FsCallCountsText(const FsCallCounts& c) {
          " handle_stats=" + std::to_string(c.HandleStats) +
          " folder_opens=" + std::to_string(c.FolderOpens) +
          " file_opens=" + std::to_string(c.FileOpens) +
+         " file_reads=" + std::to_string(c.FileReads) +
          " bytes_read=" + std::to_string(c.BytesRead);
 }
 

@@ -13,6 +13,7 @@ struct FsCallCounts {
   std::uint64_t HandleStats = 0; // examinations of an open file or folder (size, identity)
   std::uint64_t FolderOpens = 0; // folders opened for listing
   std::uint64_t FileOpens = 0;   // files opened for reading
+  std::uint64_t FileReads = 0;   // read calls on open files
   std::uint64_t BytesRead = 0;   // bytes read from files
 };
 

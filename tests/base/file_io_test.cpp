@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "base/fs_stats.h"
 #include "base/utf8.h"
 #include "support/config_dir.h"
 
@@ -97,6 +99,51 @@ TEST(FileIo, ChunksCoverTheWholeFileAndRespectTheLimit) {
   EXPECT_FALSE(Failed(err));
   EXPECT_EQ(calls, 1);
 }
+
+// Each read is a round trip on a network share: a file is read in as few reads as its size
+// needs, with no further read to confirm the end it was known to have at open.
+TEST(FileIo, ReadsNoFurtherThanTheSizeKnownAtOpen) {
+  ConfigDir dir;
+  dir.putSized("empty", 0).putSized("small", 10).putSized("piece", 64 * 1024);
+  dir.putSized("piece-and-one", 64 * 1024 + 1).putSized("pieces", 200000);
+  const auto bounded = [&](const char* rel) { return ReadFileBounded(dir.path(rel), 1 << 20).Err; };
+  const auto tail = [&](const char* rel) { return ReadFileTail(dir.path(rel), 4).Err; };
+  const auto chunks = [&](const char* rel) {
+    return ReadFileChunks(dir.path(rel), 1 << 20, [](std::string_view) { return true; });
+  };
+  const struct {
+    const char* rel;
+    std::function<Error(const char*)> read;
+    std::uint64_t reads;
+  } cases[] = {
+      {"empty", bounded, 1}, // nothing known: the end is read
+      {"small", bounded, 1},  {"piece", bounded, 1}, {"piece-and-one", bounded, 2},
+      {"pieces", bounded, 4}, {"small", tail, 1},    {"piece-and-one", tail, 1},
+      {"empty", chunks, 1},   {"small", chunks, 1},  {"pieces", chunks, 4},
+  };
+  for (const auto& c : cases) {
+    const FsCallCounts before = FsCalls();
+    const Error err = c.read(c.rel);
+    EXPECT_FALSE(Failed(err)) << c.rel << ": " << err.Message;
+    EXPECT_EQ(FsCallsSince(before).FileReads, c.reads) << c.rel;
+  }
+}
+
+#ifndef _WIN32
+// The system's pseudo files say they are empty and are not: they are read to their end.
+TEST(FileIo, FileSayingItIsEmptyIsReadToItsEnd) {
+  if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc here";
+  auto [text, err] = ReadFileBounded("/proc/self/status", 1 << 20);
+  EXPECT_FALSE(Failed(err)) << err.Message;
+  EXPECT_NE(text.find("Name:"), std::string::npos);
+  std::string seen;
+  EXPECT_FALSE(Failed(ReadFileChunks("/proc/self/status", 1 << 20, [&](std::string_view c) {
+    seen.append(c);
+    return true;
+  })));
+  EXPECT_NE(seen.find("Name:"), std::string::npos);
+}
+#endif
 
 TEST(FileIo, CreateNewWritesOnceAndNeverOverwrites) {
   ConfigDir dir;

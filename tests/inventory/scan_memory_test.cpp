@@ -192,7 +192,11 @@ TEST_F(ScanMemory, ReadsAFileOfTheFoldersReadTwiceOnce) {
 // the listings the scan makes anyway.
 TEST_F(ScanMemory, ScanGivesTheSameInventoryWithFewerQuestions) {
   const std::string example = CORVANTO_SOURCE_DIR "/examples/before";
+  const corvanto::FsCallCounts before = corvanto::FsCalls();
   Result<Snapshot> direct = Scan(FolderSource(), example, {});
+  // Each of the example's files fits one read, and no read only confirms the end of a file.
+  const corvanto::FsCallCounts spent = corvanto::FsCallsSince(before);
+  EXPECT_EQ(spent.FileReads, spent.FileOpens);
   Result<Snapshot> recorded = Scan(inner.source, example, {});
   ASSERT_FALSE(Failed(direct.Err) || Failed(recorded.Err));
   direct.Value.CapturedUTC = recorded.Value.CapturedUTC = "";
