@@ -5,9 +5,13 @@
 # (under Wine) on the bundled example and the large benchmark folder, locally and over the share,
 # each share run on a fresh mount (no client cache from an earlier run), then the link-loop case
 # (`packages/up -> ..` on the served side). Needs root, /dev/fuse and network namespaces.
+# Wine reaches the share through a Linux client and examines every entry of every listing, so the
+# Windows build is also measured the way a Windows PC would send its calls: Wine's relay trace of
+# a local scan gives the build's own file calls, and bench/share_replay.py sends each to the share
+# as the Windows redirector asks it (one request per call, no caching, no compounding).
 #
 # Usage: bench/share.sh [--rtt "0 1 4"] [--rounds N] [--large-windows-rtt "1"] [--no-large]
-#                       [--no-windows] [--no-loop] [--loop-rtt MS]
+#                       [--no-windows] [--no-loop] [--loop-rtt MS] [--no-replay]
 #   --rounds N   rounds for the example (median time); the large folder runs once per cell
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +24,7 @@ large=1
 windows=1
 loop=1
 loop_rtt=1
+replay=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --rtt) rtts=$2; shift 2 ;;
@@ -29,6 +34,7 @@ while [ $# -gt 0 ]; do
     --no-windows) windows=0; shift ;;
     --no-loop) loop=0; shift ;;
     --loop-rtt) loop_rtt=$2; shift 2 ;;
+    --no-replay) replay=0; shift ;;
     *) sed -n '2,/^set /p' "$0" | sed '$d' >&2; exit 2 ;;
   esac
 done
@@ -118,14 +124,16 @@ measure_local() {
 
 # measure_share NAME BUILD RTT_MS: one fresh mount per round.
 measure_share() {
-  local name=$1 build=$2 rtt=$3 times=() n=$rounds requests=0 same=same
+  local name=$1 build=$2 rtt=$3 times=() n=$rounds requests=0 trips=0 same=same
   [ "$name" = large ] && n=1
   for ((r = 0; r < n; r++)); do
     share_up "$work/share" "$((rtt * 500))" "${shares[@]}"
-    local before_requests
+    local before_requests before_trips
     before_requests=$(share_requests)
+    before_trips=$(share_round_trips)
     run_scan "$build" "$SHARE_MNT/$name" "$work/share-$name-$build.json" 900
     requests=$(($(share_requests) - before_requests))
+    trips=$(($(share_round_trips) - before_trips))
     share_down
     times+=("$ms")
     [ $rc = 0 ] || same="failed ($rc)"
@@ -133,7 +141,7 @@ measure_share() {
     inventory_body "$work/share-$name-$build.json" >"$work/b"
     cmp -s "$work/a" "$work/b" || { [ "$same" = same ] && same="DIFFERS"; }
   done
-  cell[$name,$build,$rtt]="$(seconds "$(echo "${times[@]}" | median)"), $requests req"
+  cell[$name,$build,$rtt]="$(seconds "$(echo "${times[@]}" | median)"), $requests req / $trips rt"
   echo "share $name $build rtt $rtt ms: ${cell[$name,$build,$rtt]} (inventory $same as local)" >&2
   cell[$name,$build,$rtt]+=" ($same)"
   [ "$same" = same ] && cell[$name,$build,$rtt]=${cell[$name,$build,$rtt]% (same)}
@@ -163,8 +171,9 @@ for rtt in $rtts; do
 done
 
 echo
-echo "Scan times (median of $rounds rounds for the example, one for the large folder) and SMB"
-echo "requests sent over the share; each share run on a fresh mount. $(date -u +%F), $(nproc) cores."
+echo "Scan times (median of $rounds rounds for the example, one for the large folder), SMB requests"
+echo "sent over the share and the round trips they took; each share run on a fresh mount."
+echo "$(date -u +%F), $(nproc) cores."
 echo
 header="| scan | local |"
 rule="|---|---|"
@@ -181,6 +190,36 @@ for row in "${rows[@]}"; do
   echo "$line"
 done
 
+# replay_calls NAME DIR: the Windows build's file calls in a local scan of DIR, sent to share
+# NAME at the loop's round trip as a Windows PC sends them; sets replayed. (Not in a subshell, so
+# that the exit trap knows what share_up started.)
+replay_calls() {
+  local name=$1 windir="Z:${2//\//\\}" base base_trips summary start end
+  share_trace_calls "$windows_exe" "$windir" "$work/relay-$name.txt"
+  share_up "$work/share" "$((loop_rtt * 500))" "${shares[@]}"
+  base=$(share_requests)
+  base_trips=$(share_round_trips)
+  start=$(date +%s%N)
+  summary=$(share_replay_calls "$work/relay-$name.txt" "$windir" "$name") || summary="replay failed"
+  end=$(date +%s%N)
+  requests=$(($(share_requests) - base))
+  trips=$(($(share_round_trips) - base_trips))
+  share_down
+  replayed="$(seconds $(((end - start) / 1000000))), $requests req / $trips rt ($summary)"
+}
+
+if [ $windows = 1 ] && [ $replay = 1 ]; then
+  echo
+  echo "The Windows build's file calls sent as a Windows PC sends them (bench/share_replay.py),"
+  echo "RTT $loop_rtt ms, fresh connection:"
+  replay_calls before "$root/examples/before"
+  echo "- realistic example: $replayed"
+  if [ $large = 1 ]; then
+    replay_calls large "$root/bench/data/large"
+    echo "- large benchmark folder: $replayed"
+  fi
+fi
+
 if [ $loop = 1 ]; then
   echo
   echo "Link loop (packages/up -> .. on the served side), RTT $loop_rtt ms, limit 120 s:"
@@ -189,8 +228,10 @@ if [ $loop = 1 ]; then
   for build in "${builds[@]}"; do
     share_up "$work/share" "$((loop_rtt * 500))" "${shares[@]}"
     base=$(share_requests)
+    base_trips=$(share_round_trips)
     run_scan "$build" "$SHARE_MNT/loop" "$work/share-loop-$build.json" 120
     requests=$(($(share_requests) - base))
+    trips=$(($(share_round_trips) - base_trips))
     share_down
     # A local scan never enters the link: the example's own inventory is the right result.
     inventory_body "$work/local-before-$build.json" >"$work/a"
@@ -213,6 +254,6 @@ print("%s; coverage \"%s\" (local \"%s\"); %d references (local %d)" % (
 EOF
       )
     fi
-    echo "- $build build: $(seconds "$ms"), $requests req, exit $rc: $outcome"
+    echo "- $build build: $(seconds "$ms"), $requests req / $trips rt, exit $rc: $outcome"
   done
 fi

@@ -7,8 +7,11 @@ Listens on 127.0.0.1:LISTEN_PORT and forwards every connection to 127.0.0.1:TARG
 read from either side is held DELAY_US microseconds before it is passed on (round trip 2 x DELAY_US),
 keeping the order of the chunks. Client-to-server traffic is parsed as SMB2 over TCP (a 4-byte
 length before each message; several commands may be chained in one message) so that every command
-is counted. STATS_FILE is rewritten (whole, by rename) whenever the counts change:
-    requests=N messages=N chunks=N bytes_up=N bytes_down=N connections=N
+is counted. The server's replies are parsed too, to count round trips: a message the client sends
+while every earlier request has its final reply starts a round trip; one sent while others wait
+(pipelined, or several commands chained in one message) shares theirs. STATS_FILE is rewritten
+(whole, by rename) whenever the counts change:
+    requests=N messages=N round_trips=N chunks=N bytes_up=N bytes_down=N connections=N
     close=N create=N query_info=N read=N ...      (requests by SMB2 command)
 With CORVANTO_SHARE_LOG=FILE in the environment, FILE also gets one line per request: the command,
 and the path a CREATE opens, the pattern a QUERY_DIRECTORY asks or the class a QUERY_INFO asks.
@@ -32,8 +35,8 @@ class Stats:
     def __init__(self, path):
         self.path = path
         self.lock = threading.Lock()
-        self.values = dict(requests=0, messages=0, chunks=0, bytes_up=0, bytes_down=0,
-                           connections=0)
+        self.values = dict(requests=0, messages=0, round_trips=0, chunks=0, bytes_up=0,
+                           bytes_down=0, connections=0)
         self.commands = {}  # SMB2 command name -> count
         self.version = 0
 
@@ -61,43 +64,95 @@ class Stats:
             time.sleep(0.05)
 
 
-class SmbCounter:
-    """Counts SMB2 messages and chained commands in the client's byte stream."""
+def messages_in(buf, data):
+    """Appends data to buf and takes out every whole message (SMB2 over TCP: a 4-byte length first)."""
+    buf += data
+    out = []
+    while len(buf) >= 4:
+        length = int.from_bytes(buf[1:4], "big")
+        if len(buf) < 4 + length:
+            break
+        out.append(bytes(buf[4:4 + length]))
+        del buf[:4 + length]
+    return out
 
-    def __init__(self, stats):
+
+def headers(body):
+    """The offsets of the SMB2 headers chained in one message (none for another protocol)."""
+    if body[:4] != b"\xfeSMB":
+        return []
+    offsets, offset = [], 0
+    while True:
+        offsets.append(offset)
+        nxt = int.from_bytes(body[offset + 20:offset + 24], "little")
+        if nxt == 0 or offset + nxt + 64 > len(body):
+            return offsets
+        offset += nxt
+
+
+def message_id(body, offset):
+    return int.from_bytes(body[offset + 24:offset + 32], "little")
+
+
+STATUS_PENDING = 0x103
+FLAG_ASYNC = 0x2
+
+
+class Waiting:
+    """The requests of one connection still without their final reply."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.ids = set()
+
+    def sent(self, body):
+        """Records a request message; True when it starts a round trip of its own."""
+        with self.lock:
+            starts = not self.ids
+            self.ids.update(message_id(body, o) for o in headers(body))
+            return starts
+
+    def answered(self, body):
+        with self.lock:
+            for o in headers(body):
+                status = int.from_bytes(body[o + 8:o + 12], "little")
+                flags = int.from_bytes(body[o + 16:o + 20], "little")
+                if not (flags & FLAG_ASYNC and status == STATUS_PENDING):  # not an interim reply
+                    self.ids.discard(message_id(body, o))
+
+
+class SmbCounter:
+    """Counts SMB2 messages, chained commands and round trips in the client's byte stream."""
+
+    def __init__(self, stats, waiting):
         self.stats = stats
+        self.waiting = waiting
         self.buf = bytearray()
 
     def feed(self, data):
-        self.buf += data
         messages = 0
+        round_trips = 0
         commands = []
-        while len(self.buf) >= 4:
-            length = int.from_bytes(self.buf[1:4], "big")
-            if len(self.buf) < 4 + length:
-                break
-            body = bytes(self.buf[4:4 + length])
-            del self.buf[:4 + length]
+        for body in messages_in(self.buf, data):
             messages += 1
+            round_trips += self.waiting.sent(body)
             commands += self.chained(body)
         if messages:
-            self.stats.add(messages=messages, requests=len(commands), commands=commands)
+            self.stats.add(messages=messages, round_trips=round_trips, requests=len(commands),
+                           commands=commands)
 
     @staticmethod
     def chained(body):
-        if body[:4] != b"\xfeSMB":
+        offsets = headers(body)
+        if not offsets:
             return ["other"]  # SMB1 negotiate or an encrypted message: one request
-        names, offset = [], 0
-        while True:
+        names = []
+        for offset in offsets:
             code = int.from_bytes(body[offset + 12:offset + 14], "little")
             names.append(COMMANDS.get(code, "cmd%d" % code))
             if LOG is not None:
                 LOG.write(SmbCounter.describe(body, offset, code, names[-1]) + "\n")
-            nxt = int.from_bytes(body[offset + 20:offset + 24], "little")
-            if nxt == 0 or offset + nxt + 64 > len(body):
-                return names
-            offset += nxt
-
+        return names
 
     @staticmethod
     def describe(body, offset, code, name):
@@ -168,7 +223,9 @@ def serve(client, target_port, delay, stats):
     for s in (client, server):
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     stats.add(connections=1)
-    counter = SmbCounter(stats)
+    waiting = Waiting()
+    counter = SmbCounter(stats, waiting)
+    replies = bytearray()
 
     def up(data):
         stats.add(chunks=1, bytes_up=len(data))
@@ -176,6 +233,8 @@ def serve(client, target_port, delay, stats):
 
     def down(data):
         stats.add(bytes_down=len(data))
+        for body in messages_in(replies, data):
+            waiting.answered(body)
 
     t = threading.Thread(target=pump, args=(server, client, delay, down), daemon=True)
     t.start()

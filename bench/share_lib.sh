@@ -8,7 +8,16 @@
 #                                 a forwarder holding each chunk DELAY_US in each direction, and an
 #                                 smbnetfs FUSE mount; share NAME is then at "$SHARE_MNT/NAME"
 #   share_requests                SMB requests sent through the forwarder so far
+#   share_round_trips             round trips so far: requests sent while none waited for a reply
+#   SHARE_NS                      the network namespace (nsenter --net="$SHARE_NS") where the
+#                                 forwarder listens on 127.0.0.1:$SHARE_CLIENT_PORT
 #   share_down                    stops everything share_up started, by pid; safe to call twice
+#   share_trace_calls EXE WINDIR OUT
+#                                 the Windows build's file calls in a scan of WINDIR under Wine
+#                                 (its relay trace, the lines bench/share_replay.py reads), in OUT
+#   share_replay_calls TRACE WINDIR NAME
+#                                 sends the standing share NAME those calls as a Windows PC sends
+#                                 them (bench/share_replay.py); prints its summary line
 #
 # Every process started here is recorded in SHARE_PIDS and stopped by its pid.
 
@@ -18,6 +27,7 @@ SHARE_CLIENT_PORT=445 # the port every SMB client tries first
 SHARE_PIDS=()
 SHARE_MNT=
 SHARE_WORK=
+SHARE_NS=
 
 share_can_run() {
   if [ "$(id -u)" -ne 0 ]; then echo "not running as root"; return; fi
@@ -112,6 +122,7 @@ share_up() {
   unshare --net sleep 1000000 &
   SHARE_PIDS+=($!)
   local ns=/proc/$!/ns/net
+  SHARE_NS=$ns
   share_wait_for "[ \"\$(readlink $ns)\" != \"\$(readlink /proc/self/ns/net)\" ]" 50 ||
     { echo "share: no network namespace" >&2; return 1; }
   nsenter --net="$ns" ip link set lo up || return 1
@@ -147,6 +158,11 @@ share_requests() {
   sed -n "1s/.*requests=\([0-9]*\).*/\1/p" "$SHARE_WORK/forward.stats"
 }
 
+share_round_trips() {
+  sleep 0.2
+  sed -n "1s/.*round_trips=\([0-9]*\).*/\1/p" "$SHARE_WORK/forward.stats"
+}
+
 # Stops a process and the children it started (smbd and smbnetfs fork workers), by pid.
 share_stop_pid() {
   local pid=$1 child
@@ -170,4 +186,19 @@ share_down() {
   for i in "${SHARE_PIDS[@]}"; do wait "$i" 2>/dev/null || true; done
   SHARE_PIDS=()
   SHARE_MNT=
+  SHARE_NS=
+}
+
+# The calls the replay knows how to send; the program's other calls never reach a share.
+SHARE_TRACED_CALLS="CreateFileW|GetFileAttributesW|GetFileInformationByHandle|GetFileInformationByHandleEx|NtQueryInformationFile|ReadFile|CloseHandle"
+
+share_trace_calls() {
+  WINEDEBUG=+relay timeout 600 wine "$1" scan --config "$2" 2>&1 >/dev/null |
+    grep -E "(Call|Ret) +(KERNEL32|ntdll)\.($SHARE_TRACED_CALLS)\(" >"$3" || true
+}
+
+# Debian's own interpreter: impacket is a Debian package, not in another Python's path.
+share_replay_calls() {
+  nsenter --net="$SHARE_NS" /usr/bin/python3 "$SHARE_LIB_DIR/share_replay.py" "$1" "$2" \
+    "$SHARE_CLIENT_PORT" "$3"
 }

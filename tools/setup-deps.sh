@@ -26,8 +26,9 @@ for group in "$@"; do
     # (cmake/aarch64-linux-gnu.cmake searches it): their arm64 -dev packages would replace the
     # native ones if installed, so they are downloaded and unpacked instead.
     sysroot-aarch64) want_sysroot=1 ;;
-    # The network-share benchmark and its short CI test.
-    share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3) ;;
+    # The network-share benchmark and its short CI test; impacket replays the Windows build's file
+    # calls as a Windows PC sends them.
+    share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3 python3-impacket) ;;
     # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native
     # group); the older clang checks that the sources still compile there.
     fuzz) packages+=(clang-16 libclang-rt-16-dev clang-14) ;;

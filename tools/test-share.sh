@@ -3,7 +3,8 @@
 # example must give the same inventory as the local scan within its request budget, and a link
 # loop on the served side (`packages/up -> ..`) must end quickly with the local result (that of the
 # example: a local scan never enters the link) or with the coverage marked partial. Runs the native build, and the Windows build under Wine when it is
-# built. Prints "skipped: ..." and succeeds where the share cannot be stood up (it needs root,
+# built; the Windows build's own calls on the example are also sent as a Windows PC sends them
+# (bench/share_replay.py, with Debian's python3-impacket), within a budget of their own. Prints "skipped: ..." and succeeds where the share cannot be stood up (it needs root,
 # /dev/fuse and network namespaces). Every wait is bounded and everything started is stopped on
 # every path.
 # Usage: tools/test-share.sh [NATIVE_BUILD_DIR]   (default: build/asan)
@@ -17,6 +18,10 @@ root=$PWD
 # folder (a lookup, an open, the reads and a close each), which the scan cannot lower.
 budget_linux=450
 budget_windows=760
+# The Windows build's own calls on the example, sent as a Windows PC sends them (205 today, where
+# nothing expires): a call pattern that asks more of a share fails here even where Wine's own
+# requests would hide it.
+budget_pc=250
 scan_limit=60 # seconds for one scan
 rtt_half_us=500
 
@@ -97,13 +102,15 @@ for build in "${builds[@]}"; do
     share_up "$work/share" "$rtt_half_us" "${shares[@]}" ||
       { fail "$build: the share could not be stood up"; share_down; continue; }
     base=$(share_requests)
+    base_trips=$(share_round_trips)
     start=$(date +%s)
     scan "$build" "$SHARE_MNT/$case" "$work/share-$case.json"
     seconds=$(($(date +%s) - start))
     requests=$(($(share_requests) - base))
+    trips=$(($(share_round_trips) - base_trips))
     share_down
     body "$work/share-$case.json" >"$work/b"
-    echo "$build, $case over the share: $requests requests, ${seconds} s, exit $rc"
+    echo "$build, $case over the share: $requests requests, $trips round trips, ${seconds} s, exit $rc"
     if [ $rc != 0 ]; then
       fail "$build: the scan of the $case folder over the share ended with $rc"
       sed -n 1,5p "$work/share-$case.json.err"
@@ -117,6 +124,28 @@ for build in "${builds[@]}"; do
     fi
   done
 done
+
+if [ -n "$windows_exe" ] && /usr/bin/python3 -c "import impacket" 2>/dev/null; then
+  windir="Z:${work//\//\\}\\served\\example"
+  share_trace_calls "$windows_exe" "$windir" "$work/calls.txt"
+  if share_up "$work/share" "$rtt_half_us" "${shares[@]}"; then
+    summary=$(share_replay_calls "$work/calls.txt" "$windir" example) || summary=
+    share_down
+    echo "windows, the example's calls as a Windows PC sends them: ${summary:-replay failed}"
+    requests=$(sed -n 's/.* requests=\([0-9]*\).*/\1/p' <<<"$summary")
+    if [ -z "$requests" ]; then
+      fail "windows: the build's calls could not be replayed"
+    else
+      [ "$requests" -le "$budget_pc" ] ||
+        fail "windows: the example's calls take $requests requests from a PC (budget $budget_pc)"
+      [[ "$summary" == *" opens_answered_otherwise=0"* ]] ||
+        fail "windows: the share answered opens otherwise than the traced scan saw them"
+    fi
+  else
+    fail "windows: the share could not be stood up for the replay"
+    share_down
+  fi
+fi
 
 [ $failures = 0 ] && echo "scan over an SMB share: all checks passed"
 [ $failures = 0 ]
