@@ -128,12 +128,9 @@ measure_share() {
   [ "$name" = large ] && n=1
   for ((r = 0; r < n; r++)); do
     share_up "$work/share" "$((rtt * 500))" "${shares[@]}"
-    local before_requests before_trips
-    before_requests=$(share_requests)
-    before_trips=$(share_round_trips)
+    share_mark
     run_scan "$build" "$SHARE_MNT/$name" "$work/share-$name-$build.json" 900
-    requests=$(($(share_requests) - before_requests))
-    trips=$(($(share_round_trips) - before_trips))
+    share_spent
     share_down
     times+=("$ms")
     [ $rc = 0 ] || same="failed ($rc)"
@@ -194,16 +191,14 @@ done
 # NAME at the loop's round trip as a Windows PC sends them; sets replayed. (Not in a subshell, so
 # that the exit trap knows what share_up started.)
 replay_calls() {
-  local name=$1 windir="Z:${2//\//\\}" base base_trips summary start end
+  local name=$1 windir="Z:${2//\//\\}" summary start end
   share_trace_calls "$windows_exe" "$windir" "$work/relay-$name.txt"
   share_up "$work/share" "$((loop_rtt * 500))" "${shares[@]}"
-  base=$(share_requests)
-  base_trips=$(share_round_trips)
+  share_mark
   start=$(date +%s%N)
   summary=$(share_replay_calls "$work/relay-$name.txt" "$windir" "$name") || summary="replay failed"
   end=$(date +%s%N)
-  requests=$(($(share_requests) - base))
-  trips=$(($(share_round_trips) - base_trips))
+  share_spent
   share_down
   replayed="$(seconds $(((end - start) / 1000000))), $requests req / $trips rt ($summary)"
 }
@@ -227,11 +222,9 @@ if [ $loop = 1 ]; then
   [ $windows = 1 ] && builds+=(windows)
   for build in "${builds[@]}"; do
     share_up "$work/share" "$((loop_rtt * 500))" "${shares[@]}"
-    base=$(share_requests)
-    base_trips=$(share_round_trips)
+    share_mark
     run_scan "$build" "$SHARE_MNT/loop" "$work/share-loop-$build.json" 120
-    requests=$(($(share_requests) - base))
-    trips=$(($(share_round_trips) - base_trips))
+    share_spent
     share_down
     # A local scan never enters the link: the example's own inventory is the right result.
     inventory_body "$work/local-before-$build.json" >"$work/a"

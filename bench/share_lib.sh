@@ -7,8 +7,9 @@
 #                                 smbd in a network namespace of its own (loopback, port 4445),
 #                                 a forwarder holding each chunk DELAY_US in each direction, and an
 #                                 smbnetfs FUSE mount; share NAME is then at "$SHARE_MNT/NAME"
-#   share_requests                SMB requests sent through the forwarder so far
-#   share_round_trips             round trips so far: requests sent while none waited for a reply
+#   share_mark, then share_spent  sets `requests` and `trips` to the SMB requests sent through the
+#                                 forwarder since the mark and the round trips they took (a
+#                                 request sent while none waits for its reply starts one)
 #   SHARE_NS                      the network namespace (nsenter --net="$SHARE_NS") where the
 #                                 forwarder listens on 127.0.0.1:$SHARE_CLIENT_PORT
 #   share_down                    stops everything share_up started, by pid; safe to call twice
@@ -153,14 +154,21 @@ share_up() {
     { echo "share: $SHARE_MNT/$first cannot be listed" >&2; return 1; }
 }
 
-share_requests() {
+# The forwarder's request and round-trip counts so far, on one line.
+share_counts() {
   sleep 0.2 # the forwarder rewrites its counts every 50 ms
-  sed -n "1s/.*requests=\([0-9]*\).*/\1/p" "$SHARE_WORK/forward.stats"
+  sed -n "1s/.*requests=\([0-9]*\).*round_trips=\([0-9]*\).*/\1 \2/p" "$SHARE_WORK/forward.stats"
 }
 
-share_round_trips() {
-  sleep 0.2
-  sed -n "1s/.*round_trips=\([0-9]*\).*/\1/p" "$SHARE_WORK/forward.stats"
+share_mark() {
+  read -r SHARE_MARK_REQUESTS SHARE_MARK_TRIPS < <(share_counts)
+}
+
+share_spent() {
+  local now_requests now_trips
+  read -r now_requests now_trips < <(share_counts)
+  requests=$((now_requests - SHARE_MARK_REQUESTS))
+  trips=$((now_trips - SHARE_MARK_TRIPS))
 }
 
 # Stops a process and the children it started (smbd and smbnetfs fork workers), by pid.

@@ -101,13 +101,11 @@ for build in "${builds[@]}"; do
   for case in example loop; do
     share_up "$work/share" "$rtt_half_us" "${shares[@]}" ||
       { fail "$build: the share could not be stood up"; share_down; continue; }
-    base=$(share_requests)
-    base_trips=$(share_round_trips)
+    share_mark
     start=$(date +%s)
     scan "$build" "$SHARE_MNT/$case" "$work/share-$case.json"
     seconds=$(($(date +%s) - start))
-    requests=$(($(share_requests) - base))
-    trips=$(($(share_round_trips) - base_trips))
+    share_spent
     share_down
     body "$work/share-$case.json" >"$work/b"
     echo "$build, $case over the share: $requests requests, $trips round trips, ${seconds} s, exit $rc"
