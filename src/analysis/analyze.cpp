@@ -39,7 +39,7 @@ Report Analyze(const Snapshot* before, Snapshot after) {
   report.CoreVersion = after.CoreVersion;
   report.ScanCoverage = after.ExtendedScanStatus;
 
-  if (after.ExtendedScanStatus.find("lectura parcial") != std::string::npos) {
+  if (after.ReferencesPartial) {
     report.Findings.push_back({kLevelWarning, "SCAN_INCOMPLETE", "Lectura parcial de referencias", after.ExtendedScanStatus,
                                "Comprueba los permisos y el tamaño de los archivos; el análisis no es completo."});
   }

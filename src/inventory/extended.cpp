@@ -22,6 +22,7 @@ void scanExtended(const std::string& root, Snapshot& s, const ScanProgress& prog
   ReferenceScan references = scanReferences(root, source);
   s.References = std::move(references.References);
   s.ExtendedScanStatus = std::move(references.Status);
+  s.ReferencesPartial = references.Partial;
 
   stage("leyendo el registro de Home Assistant");
   s.RuntimeSignals = scanRuntimeSignals(root, source);

@@ -76,7 +76,8 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
 
 struct ReferenceScan {
   std::vector<CodeReference> References;
-  std::string Status; // the coverage text
+  std::string Status;   // the coverage text
+  bool Partial = false; // the walk stopped early
 };
 
 // Walks the YAML files of `root` for the constructs the audit asks to review.

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "inventory/vocabulary.h"
 
 namespace corvanto {
 
@@ -295,6 +296,7 @@ static Result<Snapshot> loadDocument(const json::value& doc, bool complete) {
   Decoder decoder;
   decoder.get(doc, s, legacyEntities);
   if (!decoder.ok()) return {{}, decoder.err};
+  s.ReferencesPartial = s.ExtendedScanStatus.find(kPartialReadingWords) != std::string::npos;
 
   if (s.Schema < 1 || s.Schema > 4) {
     return {{},

@@ -188,7 +188,8 @@ ReferenceScan scanReferences(const std::string& root, const ConfigSource& source
 
   ReferenceScan result;
   result.Status = std::to_string(walk.Count) + " archivos YAML examinados";
-  if (walk.LimitReached) result.Status += "; lectura parcial o límite de archivos alcanzado";
+  result.Partial = walk.LimitReached;
+  if (walk.LimitReached) result.Status += kPartialReadingNote;
   if (walk.Out.size() >= kMaxReferences) result.Status += "; límite de 2000 referencias alcanzado";
   result.References = std::move(walk.Out);
   return result;

@@ -116,6 +116,9 @@ struct Snapshot {
   std::vector<std::string> ReadErrors;                     // "read_errors"
 
   MemberPresence Present; // not written; see MemberPresence
+  // Not written as such: the YAML reference walk stopped early (an unreadable folder or file, a
+  // line or file over its bound, the file cap). A loaded inventory takes it from the coverage text.
+  bool ReferencesPartial = false;
 };
 
 } // namespace corvanto

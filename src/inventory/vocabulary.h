@@ -27,4 +27,12 @@ inline constexpr std::string_view kSignalTelegramActionNotFound = "TELEGRAM_ACTI
 inline constexpr std::string_view kSignalVacuumDuplicateElement = "VACUUM_DUPLICATE_ELEMENT";
 inline constexpr std::string_view kSignalAirzoneCloudStatusFailure = "AIRZONE_CLOUD_STATUS_FAILURE";
 
+// ---- Coverage of the YAML reference walk ----
+
+// Appended to the coverage text ("extended_scan_status") when the walk stopped early; a loaded
+// inventory is partial when its text holds kPartialReadingWords.
+inline constexpr std::string_view kPartialReadingNote =
+    "; lectura parcial o límite de archivos alcanzado";
+inline constexpr std::string_view kPartialReadingWords = "lectura parcial";
+
 } // namespace corvanto

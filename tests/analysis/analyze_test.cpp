@@ -81,31 +81,22 @@ TEST(Analyze, ErrorFromTheLogGivesIncidents) {
 }
 
 TEST(Analyze, PartialReferenceScan) {
-  struct Case {
-    std::string status;
-    bool finding;
-  };
-  const std::vector<Case> cases{
-      {"120 archivos YAML examinados; lectura parcial o límite de archivos alcanzado", true},
-      {"120 archivos YAML examinados; límite de 2000 referencias alcanzado", false},
-      {"Lectura Parcial", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
+  for (const bool partial : {true, false}) {
     Snapshot after = cleanInventory();
-    after.ExtendedScanStatus = c.status;
+    after.ExtendedScanStatus = "120 archivos YAML examinados; lo que diga el escáner";
+    after.ReferencesPartial = partial;
     const Report r = Analyze(nullptr, after);
-    EXPECT_EQ(r.ScanCoverage, c.status);
+    EXPECT_EQ(r.ScanCoverage, after.ExtendedScanStatus);
     const std::vector<Finding> got = withCode(r.Findings, "SCAN_INCOMPLETE");
-    if (c.finding) {
+    if (partial) {
       const Finding expected{"warning", "SCAN_INCOMPLETE", "Lectura parcial de referencias",
-                             c.status,
+                             after.ExtendedScanStatus,
                              "Comprueba los permisos y el tamaño de los archivos; el análisis no "
                              "es completo."};
       EXPECT_EQ(got, std::vector<Finding>{expected});
       EXPECT_EQ(r.Verdict, "REQUIERE REVISIÓN");
     } else {
-      EXPECT_TRUE(got.empty()) << c.status;
+      EXPECT_TRUE(got.empty());
     }
   }
 }
@@ -135,7 +126,7 @@ TEST(Analyze, FindingsAreOrderedByLevelKeepingProductionOrder) {
   before.Entities = {{"update.hacs_update", {"", "hacs", false}}};
   Snapshot after = cleanInventory();
   after.StorageVisible = false;
-  after.ExtendedScanStatus = "x; lectura parcial o límite de archivos alcanzado";
+  after.ReferencesPartial = true;
   after.Components = {{"odd", component(false, false, "", "requiere_revision")}};
   after.Repositories.clear();
   after.RuntimeSignals = {{"VACUUM_DUPLICATE_ELEMENT", 1, "o"}};

@@ -128,6 +128,23 @@ TEST(LoadSnapshot, SavedInventoryLoadsBackEqual) {
               loaded.Present.Entities && loaded.Present.Plugins && loaded.Present.Resources);
 }
 
+// The coverage text is the only record of a partial walk in a saved inventory.
+TEST(LoadSnapshot, PartialWalkIsReadFromTheCoverageText) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"120 archivos YAML examinados; lectura parcial o límite de archivos alcanzado", true},
+      {"120 archivos YAML examinados; límite de 2000 referencias alcanzado", false},
+      {"Lectura Parcial", false},
+      {"", false},
+  };
+  ConfigDir dir;
+  for (const auto& [status, partial] : cases) {
+    auto [loaded, err] = loadText(
+        dir, inventoryJson({{"extended_scan_status", status.empty() ? "" : "\"" + status + "\""}}));
+    ASSERT_FALSE(Failed(err)) << err.Message;
+    EXPECT_EQ(loaded.ReferencesPartial, partial) << status;
+  }
+}
+
 TEST(LoadSnapshot, ReaderErrorsPassUnchanged) {
   ConfigDir dir;
   EXPECT_EQ(LoadSnapshot(dir.path("missing.json")).Err.Kind, ErrKind::System);

@@ -121,6 +121,7 @@ TEST(ScanReferences, LineOverOneMiBEndsTheFileAndMarksTheScanPartial) {
             (std::vector<std::string>{"plataforma notify telegram heredada a_fits.yaml:1",
                                       "notify.telegram a_fits.yaml:3"}));
   EXPECT_EQ(scan.Status, "1 archivos YAML examinados");
+  EXPECT_FALSE(scan.Partial);
 
   d.put("b_long.yaml",
         "platform: telegram\n" + std::string(kLine, 'x') + "\nservice: notify.telegram\n");
@@ -129,6 +130,7 @@ TEST(ScanReferences, LineOverOneMiBEndsTheFileAndMarksTheScanPartial) {
   EXPECT_EQ(refLine(scan.References.back()), "plataforma notify telegram heredada b_long.yaml:1");
   EXPECT_EQ(scan.Status,
             "2 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
+  EXPECT_TRUE(scan.Partial);
 }
 
 TEST(ScanReferences, LineNumbersHoldAcrossBufferRefills) {
