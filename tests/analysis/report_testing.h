@@ -59,4 +59,16 @@ inline std::vector<std::string> guideLabels(const std::vector<ManualCheck>& guid
   return out;
 }
 
+// The findings as the report shows them, one block each: level and code, title, detail and,
+// when there is one, action; blocks are separated by an empty line.
+inline std::string listing(const std::vector<Finding>& findings) {
+  std::string out;
+  for (const Finding& f : findings) {
+    if (!out.empty()) out += "\n";
+    out += f.Level + " " + f.Code + "\n" + f.Title + "\n" + f.Detail + "\n";
+    if (!f.Action.empty()) out += f.Action + "\n";
+  }
+  return out;
+}
+
 } // namespace corvanto
