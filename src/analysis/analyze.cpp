@@ -15,11 +15,11 @@ namespace {
 // guides for folders whose structure is not a valid integration now.
 void filterGuides(std::vector<ManualCheck>& guides, const Snapshot& after, const Snapshot* before) {
   auto drop = [&](const ManualCheck& g) {
-    if (before != nullptr && g.Category == "Posible pérdida" &&
+    if (before != nullptr && g.Kind == GuideKind::PossibleLoss &&
         before->Components.count(g.Name) != 0 && !isActiveCandidate(*before, g.Name)) {
       return true;
     }
-    if (g.Category == "Integración") {
+    if (g.Kind == GuideKind::Integration) {
       auto it = after.Components.find(g.Name);
       if (it != after.Components.end() && it->second.Classification != kClassValid) {
         return true;

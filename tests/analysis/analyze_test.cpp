@@ -130,7 +130,7 @@ TEST(Analyze, FindingsAreOrderedByLevelKeepingProductionOrder) {
                 "RESOURCES_UNKNOWN", "REPAIRS_MANUAL", "EXPECTED_HACS_ENTITY_REMOVED", // infos
                 "REPOSITORY_NAMES_UNAVAILABLE",                                        //
                 "MARKETPLACE_ENTRY"}));                                                // ok
-  EXPECT_EQ(r.Counts, (CountsMap{{"error", 2}, {"warning", 4}, {"info", 4}, {"ok", 1}}));
+  EXPECT_EQ(r.Counts, (LevelCounts{/*error*/ 2, /*warning*/ 4, /*info*/ 4, /*ok*/ 1}));
   EXPECT_EQ(r.Verdict, "INCIDENCIAS DETECTADAS");
 }
 

@@ -183,7 +183,7 @@ TEST(Compare, FixedFields) {
       << without.GeneratedUTC;
   EXPECT_FALSE(without.ManualChecks.empty());
   EXPECT_TRUE(without.Verdict.empty());
-  EXPECT_TRUE(without.Counts.empty());
+  EXPECT_EQ(without.Counts, LevelCounts{}) << "counted only once the analysis is complete";
 }
 
 } // namespace

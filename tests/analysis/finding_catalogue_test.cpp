@@ -17,15 +17,15 @@ constexpr FindingSpec kSkipsOne{"SKIPS", Level::Info, "{1}", "{3}", ""};
 
 TEST(FindingCatalogue, DetailsFillTheirPlaceholdersWhereverTheyStand) {
   EXPECT_EQ(makeFinding<kSample>("temas", "dark.yaml", "2"),
-            (Finding{"warning", "SAMPLE_temas", "dark.yaml en temas", "Hay 2: dark.yaml.",
+            (Finding{Level::Warning, "SAMPLE_temas", "dark.yaml en temas", "Hay 2: dark.yaml.",
                      "Revisa temas."}));
-  EXPECT_EQ(makeFinding<kFixed>(), (Finding{"ok", "FIXED", "Todo bien", "Sin detalles.", ""}));
+  EXPECT_EQ(makeFinding<kFixed>(), (Finding{Level::Ok, "FIXED", "Todo bien", "Sin detalles.", ""}));
 }
 
 TEST(FindingCatalogue, DetailsAreInsertedAsTheyAre) {
   // A name that looks like a placeholder is never filled in turn; braces of other shapes stay.
   EXPECT_EQ(makeFinding<kSample>("{2}", "{x} {10} {", "{3}"),
-            (Finding{"warning", "SAMPLE_{2}", "{x} {10} { en {2}", "Hay {3}: {x} {10} {.",
+            (Finding{Level::Warning, "SAMPLE_{2}", "{x} {10} { en {2}", "Hay {3}: {x} {10} {.",
                      "Revisa {2}."}));
 }
 
