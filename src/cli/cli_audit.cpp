@@ -57,8 +57,7 @@ int RunAudit(const AuditCliOptions& options) {
 
   // What output locations are judged against: the folder, or the backup read in its place.
   const bool backup = !options.Backup.empty();
-  const std::string config =
-      flows_internal::trimUnicodeSpace(backup ? options.Backup : options.Config);
+  const std::string config = TrimUnicodeSpace(backup ? options.Backup : options.Config);
   const std::string latest = latestSnapshot(ui);
   if (options.Before == kLatest) {
     if (latest.empty()) {

@@ -111,7 +111,7 @@ Error createMissingBase(const std::string& base, const std::string& config) {
 } // namespace
 
 Result<std::string> selectedConfig(const Ui& ui) {
-  std::string text = trimUnicodeSpace(ui.getText(UiBox::Folder));
+  std::string text = TrimUnicodeSpace(ui.getText(UiBox::Folder));
   if (text.empty()) {
     return {{}, MakeError(ErrKind::Refused, "selecciona o escribe la ruta de la carpeta config")};
   }
