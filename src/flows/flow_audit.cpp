@@ -10,6 +10,7 @@
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
 #include "base/ascii.h"
+#include "base/file_io.h"
 #include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
@@ -120,7 +121,7 @@ void analyseAndWrite(AuditRun& run) {
   if (run.options.JsonText) {
     run.json = ReportJSON(run.report);
   } else if (!run.options.JsonPath.empty()) {
-    run.jsonError = writeNewFile(run.options.JsonPath, ReportJSON(run.report));
+    run.jsonError = WriteNewFile(run.options.JsonPath, ReportJSON(run.report));
   }
 }
 
