@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/app_folder.h"
 #include "base/dir_list.h"
 #include "base/host.h"
 #include "base/path_join.h"
@@ -13,7 +14,6 @@
 #include "cli/shell_quote.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
-#include "flows/flows_internal.h"
 #include "paths/output_rules.h"
 
 namespace corvanto {
@@ -26,11 +26,6 @@ constexpr const char* kStdout = "-";
 int fail(const std::string& message) {
   std::fprintf(stderr, "corvanto: %s\n", message.c_str());
   return kExitFailed;
-}
-
-// The application folder as the user would look for it.
-std::string applicationFolder(const Ui& ui) {
-  return JoinClean(ui.localAppData(), "QuillmereHub/Corvanto");
 }
 
 // A refusal of a location in the words of the command line: instead of the window's "choose
@@ -61,7 +56,7 @@ int RunAudit(const AuditCliOptions& options) {
   const std::string latest = latestSnapshot(ui);
   if (options.Before == kLatest) {
     if (latest.empty()) {
-      return fail("no hay ningún inventario ANTES en " + applicationFolder(ui) +
+      return fail("no hay ningún inventario ANTES en " + ApplicationFolder(ui.localAppData()) +
                   "; guárdalo con corvanto capture antes de actualizar, u omite --before para "
                   "una auditoría sin comparación");
     }
@@ -79,7 +74,8 @@ int RunAudit(const AuditCliOptions& options) {
   const std::string suggested =
       JoinClean(PathToUtf8(std::filesystem::current_path(ec)),
                 "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
-  if (flows_internal::isFolder(config) || (backup && ExaminePath(config) == PathKind::File)) {
+  const PathKind configKind = ExaminePath(config);
+  if (configKind == PathKind::Directory || (backup && configKind == PathKind::File)) {
     const std::string report =
         WithDefaultExtension(ReportPathFor(options.Report, suggested), "html");
     if (Error e = CheckOutputOutsideConfig(report, config); Failed(e)) {

@@ -1,11 +1,7 @@
-// Helpers the flows share: the folder test and the scan a user can stop.
+// Helpers the flows share: the stop request and the scan a user can stop.
 #include "flows/flows_internal.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "backup/backup_source.h"
-#include "base/utf8.h"
 #include "flows/ui.h"
 #include "inventory/config_source.h"
 #include "inventory/inventory.h"
@@ -14,13 +10,6 @@
 namespace corvanto {
 
 namespace flows_internal {
-
-namespace fs = std::filesystem;
-
-bool isFolder(std::string_view path) {
-  std::error_code ec;
-  return fs::is_directory(PathFromUtf8(path), ec);
-}
 
 bool stopRequested(const Ui& ui) {
   return ui.stopRequested && ui.stopRequested();

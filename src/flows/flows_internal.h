@@ -1,9 +1,8 @@
-// Helpers the flows share: folder test, the size bound of a saved inventory.
+// Helpers the flows share: the size bound of a saved inventory, the stop request, the scan.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "base/error.h"
 #include "flows/config_choice.h"
@@ -18,9 +17,6 @@ namespace flows_internal {
 // A saved inventory is at most this large (the bound of every inventory reader); a copy source
 // above it is refused rather than read into memory.
 inline constexpr std::uint64_t kMaxInventoryBytes = 32u << 20;
-
-// Whether `path` names an existing folder (links followed; a file or an unreachable path is not).
-bool isFolder(std::string_view path);
 
 // Whether the user has asked the front end to stop the running action.
 bool stopRequested(const Ui& ui);
