@@ -14,7 +14,6 @@
 #include "cli/shell_quote.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
-#include "paths/output_rules.h"
 
 namespace corvanto {
 
@@ -30,8 +29,8 @@ int fail(const std::string& message) {
 
 // A refusal of a location in the words of the command line: instead of the window's "choose
 // another name", the option that takes another name.
-std::string refusalFor(const Error& refusal, const std::string& option) {
-  if (refusal.Message != kOutputExists) return refusal.Message;
+std::string refusalFor(const OutputCheck& check, const std::string& option) {
+  if (!check.Taken) return check.Refusal.Message;
   return "el archivo ya existe; indica otro con " + option;
 }
 
@@ -78,16 +77,16 @@ int RunAudit(const AuditCliOptions& options) {
   if (configKind == PathKind::Directory || (backup && configKind == PathKind::File)) {
     const std::string report =
         WithDefaultExtension(ReportPathFor(options.Report, suggested), "html");
-    if (Error e = CheckOutputOutsideConfig(report, config); Failed(e)) {
+    if (const OutputCheck c = CheckOutputLocation(report, config); Failed(c.Refusal)) {
       if (options.Report.empty()) {
         return fail("Ubicación no permitida: la carpeta actual no sirve para el informe (" +
-                    e.Message + "); indica otra con --report");
+                    c.Refusal.Message + "); indica otra con --report");
       }
-      return fail("Ubicación no permitida: " + report + ": " + refusalFor(e, "--report"));
+      return fail("Ubicación no permitida: " + report + ": " + refusalFor(c, "--report"));
     }
     if (!options.Json.empty() && options.Json != kStdout) {
-      if (Error e = CheckOutputOutsideConfig(options.Json, config); Failed(e)) {
-        return fail("Ubicación no permitida: " + options.Json + ": " + refusalFor(e, "--json"));
+      if (const OutputCheck c = CheckOutputLocation(options.Json, config); Failed(c.Refusal)) {
+        return fail("Ubicación no permitida: " + options.Json + ": " + refusalFor(c, "--json"));
       }
     }
     // The default keeps the flow's own suggestion, stamped when it asks.

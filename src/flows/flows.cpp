@@ -152,6 +152,12 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
   return {std::move(base), {}};
 }
 
+OutputCheck CheckOutputLocation(const std::string& path, const std::string& config) {
+  Error refusal = CheckOutputOutsideConfig(path, config);
+  const bool taken = Failed(refusal) && refusal.Message == kOutputExists;
+  return {std::move(refusal), taken};
+}
+
 std::string latestSnapshot(const Ui& ui) {
   const std::string root = ui.localAppData();
   if (root.empty()) {
