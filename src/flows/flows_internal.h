@@ -54,6 +54,7 @@ struct WrittenReport {
   std::string Json; // when ReportOutputs::JsonText asked for it
 };
 
+// Writes the page of `report` and then its JSON, as `outputs` ask, each as a new file.
 WrittenReport writeReport(const Report& report, const ReportOutputs& outputs);
 
 } // namespace flows_internal
