@@ -7,14 +7,19 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(corvanto_options INTERFACE -Wno-restrict)
 endif()
 # Stricter warnings for the product's own sources, all of which pass them (tests, fuzz targets and
-# third-party code keep the common set). GCC's names, for the native and the mingw builds.
+# third-party code keep the common set): GCC's names for the native and the mingw builds, clang's
+# for the fuzz targets and anyone building with clang.
 add_library(corvanto_product_warnings INTERFACE)
+set(_strict -Wshadow -Wconversion -Wold-style-cast -Wformat=2 -Wnon-virtual-dtor -Woverloaded-virtual
+            -Wcast-qual -Wimplicit-fallthrough -Wextra-semi -Wredundant-decls)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(
-    corvanto_product_warnings
-    INTERFACE -Wshadow -Wconversion -Wold-style-cast -Wformat=2 -Wnon-virtual-dtor
-              -Woverloaded-virtual -Wcast-qual -Wduplicated-cond -Wlogical-op -Wimplicit-fallthrough
-              -Wmissing-declarations -Wextra-semi -Wredundant-decls)
+  target_compile_options(corvanto_product_warnings INTERFACE ${_strict} -Wduplicated-cond
+                                                             -Wlogical-op -Wmissing-declarations)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # -Wmissing-prototypes is clang's name for a function defined without an earlier declaration;
+  # its -Wconversion also means -Wsign-conversion, which GCC's does not (not in the set yet).
+  target_compile_options(corvanto_product_warnings INTERFACE ${_strict} -Wmissing-prototypes
+                                                             -Wno-sign-conversion)
 endif()
 if(CORVANTO_WERROR)
   target_compile_options(corvanto_options INTERFACE -Werror)

@@ -7,20 +7,38 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage's wall time, printed at the end (also when a stage fails), so a slow stage shows.
+stage_names=() stage_times=()
+stage_start=$SECONDS stage_name="packages"
+stage() {
+  stage_names+=("$stage_name") stage_times+=($((SECONDS - stage_start)))
+  stage_start=$SECONDS stage_name=$1
+  echo "== $1"
+}
+print_times() {
+  stage_names+=("$stage_name") stage_times+=($((SECONDS - stage_start)))
+  echo "== time per stage (wall)"
+  for i in "${!stage_names[@]}"; do
+    printf '%6d:%02d  %s\n' $((stage_times[i] / 60)) $((stage_times[i] % 60)) "${stage_names[i]}"
+  done
+  printf '%6d:%02d  total\n' $((SECONDS / 60)) $((SECONDS % 60))
+}
+trap print_times EXIT
+
 tools/setup-deps.sh native browser backups fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
-echo "== formatting"
+stage "formatting"
 tools/check-format.sh
 
-echo "== native tests (ASan+UBSan)"
+stage "native tests (ASan+UBSan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 # A fixed seed: every run of this suite tries the same inputs, so a red run is a fault in the
 # change, never luck; longer, fresh-seeded runs are tools/fuzz.sh's job.
-echo "== fuzz targets, ${CORVANTO_FUZZ_SECONDS:-12}s each on their corpus, seed 1"
+stage "fuzz targets, ${CORVANTO_FUZZ_SECONDS:-12}s each on their corpus, seed 1"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_all
 for source in fuzz/*.cpp; do
@@ -41,15 +59,15 @@ for source in fuzz/*.cpp; do
   echo "$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$') runs"
 done
 
-echo "== Windows build and tests under Wine"
+stage "Windows build and tests under Wine"
 tools/setup-deps.sh windows
 tools/test-windows.sh
 
 # Cost on a fresh machine with two cores: see README, "Making the release files".
-echo "== release files: built, then tried as a user would (zip under Wine, .deb, qemu)"
+stage "release files: built, then tried as a user would (zip under Wine, .deb, qemu)"
 tools/release.sh
 tools/test-release.sh
 
-echo "== scan over an SMB share with 1 ms of round trip (root, /dev/fuse and namespaces needed)"
+stage "scan over an SMB share with 1 ms of round trip (root, /dev/fuse and namespaces needed)"
 tools/setup-deps.sh share
 tools/test-share.sh build/asan
