@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "inventory/extended.h"
-#include "inventory/extended_internal.h"
-#include "inventory/json_access.h"
-#include "inventory/storage_lists.h"
+#include "scan/extended.h"
+#include "scan/extended_internal.h"
+#include "scan/source_json.h"
+#include "scan/storage_lists.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   std::printf("registry_parse %.6f entities=%zu\n", registrySeconds, registry.records());
 
   start = Clock::now();
-  const auto [registered, registeredErr] = readObj(joinBelow(root, ".storage/lovelace_resources"));
+  const auto [registered, registeredErr] =
+      readObj(joinBelow(root, ".storage/lovelace_resources"), FolderSource());
   Snapshot s;
   s.Resources = collectResources(root, Failed(registeredErr) ? nullptr : &registered);
   std::printf("resources %.6f count=%zu\n", secondsSince(start), s.Resources.size());

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "backup/backup.h"
-#include "inventory/config_source.h"
-#include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 
 namespace corvanto {
 

@@ -8,6 +8,7 @@
 #include "cli/cli_backup_key.h"
 #include "cli/cli_commands.h"
 #include "inventory/inventory.h"
+#include "scan/scan.h"
 
 namespace corvanto {
 

@@ -7,9 +7,9 @@
 #include "backup/backup_source.h"
 #include "base/utf8.h"
 #include "flows/ui.h"
-#include "inventory/config_source.h"
-#include "inventory/inventory.h"
-#include "inventory/stoppable_source.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
+#include "scan/stoppable_source.h"
 
 namespace corvanto {
 

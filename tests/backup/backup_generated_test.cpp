@@ -9,8 +9,9 @@
 
 #include "backup/backup_source.h"
 #include "base/path_join.h"
-#include "inventory/config_source.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace {

@@ -11,8 +11,9 @@
 
 #include "base/path_join.h"
 #include "base/utf8.h"
-#include "inventory/config_source.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "base/sha256.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "scan/scan.h"
 #include "support/cli_run.h"
 #include "support/config_dir.h"
 

@@ -6,6 +6,7 @@
 #include "html/sample_report.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "scan/scan.h"
 #include "support/cli_run.h"
 #include "support/config_dir.h"
 

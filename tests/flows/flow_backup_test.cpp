@@ -11,6 +11,7 @@
 #include "fake_ui.h"
 #include "flows/flows.h"
 #include "inventory/inventory.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {

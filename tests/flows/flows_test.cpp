@@ -17,6 +17,7 @@
 #include "fake_ui.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {

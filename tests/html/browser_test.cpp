@@ -11,6 +11,7 @@
 #include "html/html.h"
 #include "html/sample_report.h"
 #include "inventory/inventory.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "base/dir_walk.h"
-#include "inventory/extended_internal.h"
-#include "inventory/inventory.h"
+#include "scan/extended_internal.h"
+#include "scan/scan.h"
 
 namespace corvanto {
 

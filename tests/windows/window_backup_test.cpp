@@ -19,6 +19,7 @@
 #include "base/utf8.h"
 #include "flows/screen_texts.h"
 #include "inventory/inventory.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 #include "window/dialog_text.h"
 #include "window/layout.h"
