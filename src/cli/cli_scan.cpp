@@ -8,6 +8,7 @@
 #include "cli/cli_backup_key.h"
 #include "cli/cli_commands.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
 #include "scan/scan.h"
 
 namespace corvanto {
@@ -15,7 +16,7 @@ namespace corvanto {
 int RunScan(const ScanOptions& options) {
   const FsCallCounts before = FsCalls();
   const Result<Snapshot> r = options.Backup.empty()
-                                 ? Scan(options.Config)
+                                 ? Scan(FolderSource(), options.Config)
                                  : ScanBackup(options.Backup, CliBackupKey(options.KeyFile));
   if (options.Stats) {
     // What the scan asked of the file system, for measuring its cost in round trips.

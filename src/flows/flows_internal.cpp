@@ -9,7 +9,6 @@
 #include "flows/ui.h"
 #include "scan/config_source.h"
 #include "scan/scan.h"
-#include "scan/stoppable_source.h"
 
 namespace corvanto {
 
@@ -79,18 +78,10 @@ bool stopRequested(const Ui& ui) {
 }
 
 Result<Snapshot> scanForAction(const Ui& ui, const ConfigChoice& choice) {
-  if (!ui.stopRequested) {
-    if (choice.Backup) return ScanBackup(choice.Root, choice.Key, ui.scanProgress);
-    return Scan(choice.Root, ui.scanProgress);
-  }
-  const auto stoppable = [&ui](const ConfigSource& inner) {
-    return StoppableSource(inner, [&ui] { return stopRequested(ui); });
-  };
-  const ScanProgress progress = [&ui](std::string_view stage) {
-    if (!stopRequested(ui) && ui.scanProgress) ui.scanProgress(stage);
-  };
-  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, progress, stoppable);
-  return Scan(stoppable(FolderSource()), choice.Root, progress);
+  StopAsked stop;
+  if (ui.stopRequested) stop = [&ui] { return stopRequested(ui); };
+  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, ui.scanProgress, stop);
+  return Scan(FolderSource(), choice.Root, ui.scanProgress, stop);
 }
 
 } // namespace flows_internal

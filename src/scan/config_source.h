@@ -12,7 +12,8 @@
 // - Open gives regular files only (a link to one is followed); anything else is ErrKind::System.
 //   Reads are bounded by the caller.
 //
-// The folder source (FolderSource) is the default of every scanner.
+// The folder source (FolderSource) reads the folder on disk; no scanner assumes it: each is handed
+// its source, so a scan of a backup can never read the disk by a forgotten argument.
 #pragma once
 
 #include <cstddef>

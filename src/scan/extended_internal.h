@@ -1,4 +1,5 @@
-// Internal operations of the extended scan stages, shared between their files and their tests.
+// The scanners of the later stages (dashboard resources, store repositories, YAML references,
+// resource files, log signals, classification), shared between their files and their tests.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,6 @@ namespace corvanto {
 // Reads up to `max` bytes into `dst`: the count read (0 at the end), or nothing on a read error.
 using ReadSome = std::function<std::optional<std::size_t>(char* dst, std::size_t max)>;
 
-// `rel` (pieces separated by '/') joined below `dir` with the platform's separator.
-std::string joinBelow(const std::string& dir, std::string_view rel);
-
 // ---- Dashboard resource references ----
 
 // What a raw resource reference names below www, when it is safe to turn into a file path.
@@ -42,9 +40,15 @@ SafeResource safeResource(std::string_view raw);
 // objects at most 35 levels below `value` (nullptr: nothing).
 void scanResourceValue(const boost::json::value* value, std::set<std::string>& found, int depth);
 
+// The dashboard resources that point into the community card folder or into www, from the
+// resource registry (`registered`, the parsed lovelace_resources file, or null when it could not
+// be read), the other lovelace storage files and the top-level YAML files.
+std::vector<Resource> collectResources(const std::string& root,
+                                       const boost::json::value* registered,
+                                       const ConfigSource& source);
+
 // Adds to `found` the accepted references in the top-level YAML files of `root`.
-void scanYAML(const std::string& root, std::set<std::string>& found,
-              const ConfigSource& source = FolderSource());
+void scanYAML(const std::string& root, std::set<std::string>& found, const ConfigSource& source);
 
 // Adds to `found` the accepted references in the lines of one YAML text (comment lines skipped).
 void scanYAMLText(std::string_view text, std::set<std::string>& found);
@@ -66,7 +70,7 @@ void scanRepositoryObjects(const boost::json::value& v, const std::string& origi
 // merged and sorted by full name.
 std::vector<Repository> scanRepositories(const std::string& root,
                                          const std::vector<Repair>& repairs,
-                                         const ConfigSource& source = FolderSource());
+                                         const ConfigSource& source);
 
 // Keeps, merges and sorts the records collected from the store files.
 std::vector<Repository> mergeRepositories(const std::vector<Repository>& collected,
@@ -81,7 +85,7 @@ struct ReferenceScan {
 };
 
 // Walks the YAML files of `root` for the constructs the audit asks to review.
-ReferenceScan scanReferences(const std::string& root, const ConfigSource& source = FolderSource());
+ReferenceScan scanReferences(const std::string& root, const ConfigSource& source);
 
 // The references in the lines of one YAML file that `read` delivers (at most 4 MiB, each line
 // with its line feed at most 1 MiB), reported under the name `rel`. `partial` is set when a line
@@ -103,11 +107,10 @@ struct JSInspection {
 std::string resourceFile(const std::string& root, const Resource& r);
 
 // Fills FileHash and ElementNames of the existing script resources of `s`.
-void inspectResources(const std::string& root, Snapshot& s,
-                      const ConfigSource& source = FolderSource());
+void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source);
 
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.
-JSInspection readJSInspection(const std::string& path, const ConfigSource& source = FolderSource());
+JSInspection readJSInspection(const std::string& path, const ConfigSource& source);
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.
 std::vector<std::string> definedElementNames(std::string_view bytes);
@@ -115,8 +118,7 @@ std::vector<std::string> definedElementNames(std::string_view bytes);
 // ---- Log signals ----
 
 // The known failure messages counted in the last 12 MiB of root/home-assistant.log.
-std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root,
-                                              const ConfigSource& source = FolderSource());
+std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root, const ConfigSource& source);
 
 // The signals counted in one piece of log text, in their fixed order.
 std::vector<RuntimeSignal> countRuntimeSignals(std::string_view text);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/file_io.h"
+#include "base/path_join.h"
 #include "base/read_buffer.h"
 #include "scan/ascii_search.h"
 #include "scan/extended_internal.h"
@@ -121,7 +122,7 @@ countRuntimeSignalsRead(const ReadSome& read, std::uint64_t limit, std::size_t p
 std::vector<RuntimeSignal> scanRuntimeSignals(const std::string& root, const ConfigSource& source) {
   // A named variable, not a structured binding: the lambda below captures it, which clang
   // accepts only from version 16 on.
-  auto opened = source.Open(joinBelow(root, "home-assistant.log"));
+  auto opened = source.Open(JoinPath(root, "home-assistant.log"));
   if (Failed(opened.Err)) return {};
   auto& file = opened.Value;
   const std::uint64_t size = file.Size;

@@ -66,27 +66,17 @@ void scanLines(std::string_view text, const std::string& rel, std::int64_t& line
   static const AsciiFinder telegram("telegram", /*ignoreCase=*/true);
   static const AsciiFinder integrationEntities("integration_entities", /*ignoreCase=*/true);
   std::size_t counted = 0; // line feeds before this offset are in linesBefore
-  std::size_t pos = 0;
-  std::size_t nextA = telegram.find(text, 0);
-  std::size_t nextB = integrationEntities.find(text, 0);
-  while (pos < text.size()) {
-    if (nextA < pos) nextA = telegram.find(text, pos);
-    if (nextB < pos) nextB = integrationEntities.find(text, pos);
-    const std::size_t hit = std::min(nextA, nextB);
-    if (hit == std::string_view::npos) break;
-    const std::size_t before = text.rfind('\n', hit);
-    const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
-    std::size_t lineEnd = text.find('\n', hit);
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    linesBefore += std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
-                              text.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n');
-    counted = lineStart;
-    const std::string_view kind =
-        referenceKind(TrimAscii(text.substr(lineStart, lineEnd - lineStart)));
+  const auto lineFeedsUpTo = [&](std::size_t offset) {
+    return std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                      text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+  };
+  forEachLineWith(text, telegram, integrationEntities, [&](std::size_t start, std::size_t end) {
+    linesBefore += lineFeedsUpTo(start);
+    counted = start;
+    const std::string_view kind = referenceKind(TrimAscii(text.substr(start, end - start)));
     if (!kind.empty()) addReference(walk, kind, rel, linesBefore + 1);
-    pos = lineEnd + 1;
-  }
-  linesBefore += std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), '\n');
+  });
+  linesBefore += lineFeedsUpTo(text.size());
 }
 
 // Reads one file line by line through a buffer of kMaxLineBytes, at most kMaxYamlFileBytes in

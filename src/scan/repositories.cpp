@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/dir_walk.h"
+#include "base/path_join.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 #include "scan/ascii_search.h"
@@ -211,7 +212,7 @@ std::vector<Repository> mergeRepositories(const std::vector<Repository>& collect
 std::vector<Repository> scanRepositories(const std::string& root,
                                          const std::vector<Repair>& repairs,
                                          const ConfigSource& source) {
-  const std::string storage = joinBelow(root, ".storage");
+  const std::string storage = JoinPath(root, ".storage");
   const auto listing = source.List(storage); // ascending, so hacs. files come before marketplace.
   if (!listing) return {};
   std::vector<Repository> collected;
@@ -220,7 +221,7 @@ std::vector<Repository> scanRepositories(const std::string& root,
         (!entry.Name.starts_with("hacs.") && !entry.Name.starts_with("marketplace.")))
       continue;
     if (collected.size() > kMaxRepositoryRecords) break;
-    const auto [doc, err] = readObj(joinBelow(storage, entry.Name), source);
+    const auto [doc, err] = readObj(JoinPath(storage, entry.Name), source);
     if (Failed(err)) continue;
     walkObject(dataMap(doc), entry.Name, collected, 0);
   }

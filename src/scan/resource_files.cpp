@@ -2,12 +2,12 @@
 // names it defines.
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/path_join.h"
 #include "base/read_buffer.h"
 #include "base/sha256.h"
 #include "scan/ascii_search.h"
@@ -22,11 +22,6 @@ namespace {
 constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
 // Only the first matches of a file are considered, so a hostile file costs bounded work.
 constexpr std::size_t kMaxDefineMatches = 100;
-
-// The folder below the root that a resource's path is relative to, as '/' pieces.
-std::string_view baseFolder(const Resource& r) {
-  return r.Via == "local" ? "www" : "www/community";
-}
 
 // The hash and names of one script, read whole into `buf` (kMaxScriptBytes long; one buffer
 // serves every file, and pages beyond the largest file are never touched).
@@ -51,17 +46,17 @@ JSInspection inspectScript(const ConfigSource& source, const std::string& path, 
 
 } // namespace
 
-std::string joinBelow(const std::string& dir, std::string_view rel) {
-  constexpr char sep = static_cast<char>(std::filesystem::path::preferred_separator);
-  std::string out = dir;
-  if (!out.empty() && out.back() != sep && out.back() != '/') out += sep;
-  for (char c : rel)
-    out += c == '/' ? sep : c;
-  return out;
-}
-
 std::string resourceFile(const std::string& root, const Resource& r) {
-  return joinBelow(root, std::string(baseFolder(r)) + "/" + r.Path);
+  std::string path = JoinPath(root, "www");
+  if (r.Via != "local") path = JoinPath(path, "community");
+  // The path was accepted piece by piece ('/' between them), so each piece joins as a name.
+  std::string_view rest = r.Path;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    path = JoinPath(path, rest.substr(0, slash));
+    if (slash == std::string_view::npos) return path;
+    rest.remove_prefix(slash + 1);
+  }
 }
 
 std::vector<std::string> definedElementNames(std::string_view bytes) {

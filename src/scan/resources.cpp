@@ -8,9 +8,9 @@
 
 #include "base/dir_walk.h"
 #include "base/file_io.h"
+#include "base/path_join.h"
 #include "inventory/json_access.h"
 #include "scan/ascii_search.h"
-#include "scan/extended.h"
 #include "scan/extended_internal.h"
 #include "scan/lenient_url.h"
 #include "scan/scan_patterns.h"
@@ -113,22 +113,9 @@ void scanYAMLText(std::string_view text, std::set<std::string>& found) {
   // Every match begins with one of these two texts; lines without them are not examined.
   static const AsciiFinder hacsfiles("/hacsfiles/", false);
   static const AsciiFinder community("/local/community/", false);
-  std::size_t pos = 0;
-  std::size_t nextA = hacsfiles.find(text, 0);
-  std::size_t nextB = community.find(text, 0);
-  while (pos < text.size()) {
-    // Each finder's next hit is kept until passed, so no stretch of text is searched twice.
-    if (nextA < pos) nextA = hacsfiles.find(text, pos);
-    if (nextB < pos) nextB = community.find(text, pos);
-    const std::size_t hit = std::min(nextA, nextB);
-    if (hit == std::string_view::npos) return;
-    const std::size_t before = text.rfind('\n', hit);
-    const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
-    std::size_t lineEnd = text.find('\n', hit);
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    scanYAMLLine(text.substr(lineStart, lineEnd - lineStart), found);
-    pos = lineEnd + 1;
-  }
+  forEachLineWith(text, hacsfiles, community, [&](std::size_t start, std::size_t end) {
+    scanYAMLLine(text.substr(start, end - start), found);
+  });
 }
 
 void scanYAML(const std::string& root, std::set<std::string>& found, const ConfigSource& source) {
@@ -139,7 +126,7 @@ void scanYAML(const std::string& root, std::set<std::string>& found, const Confi
       if (!entry.Name.ends_with(suffix)) continue;
       // Only regular files are read; anything larger than the bound is skipped unread.
       const auto [text, err] =
-          ReadSourceBounded(source, joinBelow(root, entry.Name), kMaxResourceYamlBytes);
+          ReadSourceBounded(source, JoinPath(root, entry.Name), kMaxResourceYamlBytes);
       if (!Failed(err)) scanYAMLText(text, found);
     }
   }
@@ -152,13 +139,13 @@ std::vector<Resource> collectResources(const std::string& root,
   scanResourceValue(registered, registeredRaw, 0);
   found = registeredRaw;
 
-  const std::string storage = joinBelow(root, ".storage");
+  const std::string storage = JoinPath(root, ".storage");
   if (const auto listing = source.List(storage)) {
     for (const DirEntry& entry : *listing) {
       if (entry.Kind == EntryKind::Directory || !entry.Name.starts_with("lovelace") ||
           entry.Name == "lovelace_resources")
         continue;
-      const auto [doc, err] = readObj(joinBelow(storage, entry.Name), source);
+      const auto [doc, err] = readObj(JoinPath(storage, entry.Name), source);
       if (!Failed(err)) // dashboards that cannot be read are skipped silently
         scanResourceValue(&doc, found, 0);
     }

@@ -1,4 +1,4 @@
-// The scan: reads a configuration folder (or what stands for one, through a ConfigSource) into an
+// The scan: reads a configuration folder, or what stands for one through a ConfigSource, into an
 // inventory.
 #pragma once
 
@@ -11,17 +11,21 @@
 
 namespace corvanto {
 
+struct ConfigSource;
+
 // Told which stage of a scan is starting (for progress display); may be empty.
 using ScanProgress = std::function<void(std::string_view stage)>;
 
-// Reads the configuration folder `root` into an inventory. Fails only when the folder does not
-// exist or is not a configuration folder; everything else is recorded in the inventory.
-Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {});
+// Whether the user has asked to stop; asked before every access, from the scanning thread; may be
+// empty.
+using StopAsked = std::function<bool()>;
 
-struct ConfigSource;
-// The same scan, reading the configuration through `source` (scan/config_source.h) instead
-// of the folder on disk; `root` is the root as that source names it.
+// Reads the configuration at `root` (as `source` names it; FolderSource() for the folder on disk)
+// into an inventory. Fails only when the folder does not exist or is not a configuration folder;
+// everything else is recorded in the inventory. Once `stop` says yes the source answers as an
+// empty place and no stage is told any more: the scan returns in moments, and what it returns is
+// incomplete and is to be discarded.
 Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
-                      const ScanProgress& progress = {});
+                      const ScanProgress& progress = {}, const StopAsked& stop = {});
 
 } // namespace corvanto

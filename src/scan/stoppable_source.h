@@ -3,14 +3,10 @@
 // to read, ends at once and a stopped scan returns in moments however large the folder.
 #pragma once
 
-#include <functional>
-
 #include "scan/config_source.h"
+#include "scan/scan.h"
 
 namespace corvanto {
-
-// Whether the user has asked to stop; asked before every access, from the scanning thread.
-using StopAsked = std::function<bool()>;
 
 // `inner` as long as `stopAsked` says no: afterwards nothing exists, no folder lists, a walk
 // visits nothing more, nothing opens and a file already open reads as failed. `inner` must

@@ -50,7 +50,7 @@ struct StorageList {
 // Reads the file at `path` through `source` (errors as readObj's; on error the list is empty).
 Result<StorageList> readStorageList(const std::string& path, std::string_view listKey,
                                     const std::vector<std::string_view>& members,
-                                    const ConfigSource& source = FolderSource());
+                                    const ConfigSource& source);
 
 // The same from a text held whole (no byte-order mark handling), as parseJson reads it.
 Result<StorageList> parseStorageList(std::string_view text, std::string_view listKey,

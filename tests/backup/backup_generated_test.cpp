@@ -88,7 +88,7 @@ std::string withoutTime(Snapshot s) {
 TEST(GeneratedBackups, EveryFormScansLikeTheFolderOnTheScansBounds) {
   ConfigDir config;
   buildFolder(config);
-  auto [folder, folderErr] = Scan(config.root());
+  auto [folder, folderErr] = Scan(FolderSource(), config.root());
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
   // The bounds decide what the folder's scan found: the fixture really sits on them.
   const std::string expected = withoutTime(folder);

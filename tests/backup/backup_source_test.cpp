@@ -188,7 +188,7 @@ TEST(BackupSource, OpensRegularFilesAndReadsOnlyTheirKeptBytes) {
 TEST(BackupSource, ScansOfBackupsMatchTheFolderTheyHold) {
   ConfigDir held;
   CopyAsBackedUp(examplesBefore(), PathFromUtf8(held.path("config")));
-  auto [folder, folderErr] = Scan(held.path("config"));
+  auto [folder, folderErr] = Scan(FolderSource(), held.path("config"));
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
   // The example touches every stage that reads file contents, so a mismatch would show.
   ASSERT_FALSE(folder.Components.empty());

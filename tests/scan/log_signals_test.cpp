@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "support/config_dir.h"
 
@@ -57,9 +58,9 @@ TEST(CountRuntimeSignals, ListsSignalsInTheirFixedOrder) {
 TEST(ScanRuntimeSignals, MissingOrUnopenableLogGivesNothing) {
   ConfigDir d;
   d.minimalConfig();
-  EXPECT_TRUE(scanRuntimeSignals(d.root()).empty());
+  EXPECT_TRUE(scanRuntimeSignals(d.root(), FolderSource()).empty());
   if (d.putFifo("home-assistant.log")) { // must not block
-    EXPECT_TRUE(scanRuntimeSignals(d.root()).empty());
+    EXPECT_TRUE(scanRuntimeSignals(d.root(), FolderSource()).empty());
   }
 }
 
@@ -71,12 +72,12 @@ TEST(ScanRuntimeSignals, OnlyTheLastTwelveMiBAreRead) {
   log.replace(8 * kMiB - vacuum.size() - 1, vacuum.size(), vacuum);
   ConfigDir d;
   d.put("home-assistant.log", log);
-  EXPECT_TRUE(scanRuntimeSignals(d.root()).empty());
+  EXPECT_TRUE(scanRuntimeSignals(d.root(), FolderSource()).empty());
 
   log.replace(8 * kMiB, vacuum.size(), vacuum);
   d.put("home-assistant.log", log);
   EXPECT_EQ(
-      codes(scanRuntimeSignals(d.root())),
+      codes(scanRuntimeSignals(d.root(), FolderSource())),
       (std::vector<std::string>{"VACUUM_DUPLICATE_ELEMENT=1 home-assistant.log (solo lectura)"}));
 }
 
@@ -90,7 +91,7 @@ TEST(ScanRuntimeSignals, MessagesAcrossReadPieceEdgesAreCountedOnce) {
   ConfigDir d;
   d.put("home-assistant.log", log);
   EXPECT_EQ(
-      codes(scanRuntimeSignals(d.root())),
+      codes(scanRuntimeSignals(d.root(), FolderSource())),
       (std::vector<std::string>{"TELEGRAM_ACTION_NOT_FOUND=4 home-assistant.log (solo lectura)"}));
 }
 

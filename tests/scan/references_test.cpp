@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "support/config_dir.h"
 
@@ -61,7 +62,7 @@ TEST(ScanReferences, NumbersEveryLineAndReportsForwardSlashPaths) {
       .put("Scripts.YML", "s:\n  - service: notify.telegram\n")
       .put("notes.txt", "service: notify.telegram\n");
 
-  const ReferenceScan scan = scanReferences(d.root());
+  const ReferenceScan scan = scanReferences(d.root(), FolderSource());
   EXPECT_EQ(refLines(scan),
             (std::vector<std::string>{
                 "notify.telegram Scripts.YML:2",
@@ -80,7 +81,7 @@ TEST(ScanReferences, SkippedFoldersAreNeverEntered) {
         "config_old", "automations.disabled", "_mojibake_x", "packages/My_Backup_2024"})
     d.put(std::string(dir) + "/a.yaml", "service: notify.telegram\n");
   d.put("packages/www_cards/a.yaml", "service: notify.telegram\n");
-  const ReferenceScan scan = scanReferences(d.root());
+  const ReferenceScan scan = scanReferences(d.root(), FolderSource());
   EXPECT_EQ(refLines(scan),
             (std::vector<std::string>{"notify.telegram packages/www_cards/a.yaml:1"}));
   EXPECT_EQ(scan.Status, "1 archivos YAML examinados");
@@ -89,11 +90,11 @@ TEST(ScanReferences, SkippedFoldersAreNeverEntered) {
 TEST(ScanReferences, EmptyAndUnexaminableFolders) {
   ConfigDir d;
   d.put("configuration.txt", "");
-  ReferenceScan scan = scanReferences(d.root());
+  ReferenceScan scan = scanReferences(d.root(), FolderSource());
   EXPECT_TRUE(scan.References.empty());
   EXPECT_EQ(scan.Status, "0 archivos YAML examinados");
 
-  scan = scanReferences(d.path("missing"));
+  scan = scanReferences(d.path("missing"), FolderSource());
   EXPECT_TRUE(scan.References.empty());
   EXPECT_EQ(scan.Status,
             "0 archivos YAML examinados; lectura parcial o límite de archivos alcanzado");
@@ -105,7 +106,7 @@ TEST(ScanReferences, FilesOverFourMiBAreCountedButNotRead) {
   exact.resize(kLimit, '\n');
   ConfigDir d;
   d.put("a_exact.yaml", exact).put("b_over.yaml", exact + "\n");
-  const ReferenceScan scan = scanReferences(d.root());
+  const ReferenceScan scan = scanReferences(d.root(), FolderSource());
   EXPECT_EQ(refLines(scan), (std::vector<std::string>{"notify.telegram a_exact.yaml:1"}));
   EXPECT_EQ(scan.Status, "2 archivos YAML examinados");
 }
@@ -116,7 +117,7 @@ TEST(ScanReferences, LineOverOneMiBEndsTheFileAndMarksTheScanPartial) {
   // A line of kLine - 1 bytes fits with its line feed; one byte more does not.
   d.put("a_fits.yaml",
         "platform: telegram\n" + std::string(kLine - 1, 'x') + "\nservice: notify.telegram\n");
-  ReferenceScan scan = scanReferences(d.root());
+  ReferenceScan scan = scanReferences(d.root(), FolderSource());
   EXPECT_EQ(refLines(scan),
             (std::vector<std::string>{"plataforma notify telegram heredada a_fits.yaml:1",
                                       "notify.telegram a_fits.yaml:3"}));
@@ -125,7 +126,7 @@ TEST(ScanReferences, LineOverOneMiBEndsTheFileAndMarksTheScanPartial) {
 
   d.put("b_long.yaml",
         "platform: telegram\n" + std::string(kLine, 'x') + "\nservice: notify.telegram\n");
-  scan = scanReferences(d.root());
+  scan = scanReferences(d.root(), FolderSource());
   EXPECT_EQ(scan.References.size(), 3u);
   EXPECT_EQ(refLine(scan.References.back()), "plataforma notify telegram heredada b_long.yaml:1");
   EXPECT_EQ(scan.Status,
@@ -152,7 +153,7 @@ TEST(ScanReferences, LineNumbersHoldAcrossBufferRefills) {
   want.push_back("plataforma notify telegram heredada big.yaml:" + std::to_string(line + 1));
   ConfigDir d;
   d.put("big.yaml", text);
-  const ReferenceScan scan = scanReferences(d.root());
+  const ReferenceScan scan = scanReferences(d.root(), FolderSource());
   EXPECT_EQ(refLines(scan), want);
   EXPECT_EQ(scan.Status, "1 archivos YAML examinados");
 }
@@ -163,7 +164,7 @@ TEST(ScanReferences, KeepsTheFirstTwoThousandReferences) {
     text += "- service: notify.telegram\n";
   ConfigDir d;
   d.put("automations.yaml", text);
-  const ReferenceScan scan = scanReferences(d.root());
+  const ReferenceScan scan = scanReferences(d.root(), FolderSource());
   ASSERT_EQ(scan.References.size(), 2000u);
   EXPECT_EQ(scan.References.back().Line, 2000);
   EXPECT_EQ(scan.Status, "1 archivos YAML examinados; límite de 2000 referencias alcanzado");
@@ -176,7 +177,7 @@ TEST(ScanReferences, StopsAtTheFifteenHundredFirstYamlFile) {
     std::snprintf(name, sizeof name, "p/f%04d.yaml", i);
     d.put(name, "action: notify.telegram\n");
   }
-  const ReferenceScan scan = scanReferences(d.root());
+  const ReferenceScan scan = scanReferences(d.root(), FolderSource());
   ASSERT_EQ(scan.References.size(), 1500u);
   EXPECT_EQ(scan.References.back().File, "p/f1499.yaml");
   EXPECT_EQ(scan.Status,
@@ -191,7 +192,7 @@ TEST(ScanReferences, LinkToAFileIsReadLinkToAFolderNeverEnteredFifoNeverOpened) 
   const bool dirLink = d.putLink("config/packages", d.path("outside"));
   if (!link || !dirLink) GTEST_SKIP() << "no links here";
   const bool fifo = d.putFifo("config/pipe.yaml");
-  const ReferenceScan scan = scanReferences(d.path("config"));
+  const ReferenceScan scan = scanReferences(d.path("config"), FolderSource());
   EXPECT_EQ(refLines(scan), (std::vector<std::string>{"notify.telegram linked.yaml:1"}));
   EXPECT_EQ(scan.Status, fifo ? "2 archivos YAML examinados" : "1 archivos YAML examinados");
 }
@@ -201,7 +202,7 @@ TEST(ScanReferences, ConfigurationFolderNamedThroughALinkIsWalked) {
   d.put("data/config/automations.yaml", "- service: notify.telegram\n");
   d.put("data/config/packages/p.yaml", "platform: telegram\n");
   if (!d.putLink("config", d.path("data/config"))) GTEST_SKIP() << "no symbolic links here";
-  const ReferenceScan scan = scanReferences(d.path("config"));
+  const ReferenceScan scan = scanReferences(d.path("config"), FolderSource());
   EXPECT_EQ(refLines(scan),
             (std::vector<std::string>{"notify.telegram automations.yaml:1",
                                       "plataforma notify telegram heredada packages/p.yaml:1"}));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "support/config_dir.h"
 
@@ -248,8 +249,8 @@ TEST(ScanRepositories, ReadsStoreFilesInNameOrderAndMerges) {
       .put(".storage/other.repositories", R"({"data":{"1":{"full_name":"x/y","installed":true}}})")
       .put(".storage/marketplace.critical/x", R"({"full_name":"in/folder","installed":true})");
 
-  const auto repos =
-      scanRepositories(d.root(), {Repair{"marketplace", "removed_300000001", "warning"}});
+  const auto repos = scanRepositories(
+      d.root(), {Repair{"marketplace", "removed_300000001", "warning"}}, FolderSource());
   ASSERT_EQ(repos.size(), 3u) << d.listing();
   EXPECT_EQ(repos[0].FullName, "Piitaya/Lovelace-Mushroom");
   EXPECT_EQ(repos[0].ID, "172733314");
@@ -267,9 +268,9 @@ TEST(ScanRepositories, ReadsStoreFilesInNameOrderAndMerges) {
 TEST(ScanRepositories, NoStorageOrNoStoreFilesGiveNothing) {
   ConfigDir d;
   d.put("configuration.yaml", "");
-  EXPECT_TRUE(scanRepositories(d.root(), {}).empty());
+  EXPECT_TRUE(scanRepositories(d.root(), {}, FolderSource()).empty());
   d.put(".storage/core.config_entries", R"({"data":{"full_name":"a/b","installed":true}})");
-  EXPECT_TRUE(scanRepositories(d.root(), {}).empty());
+  EXPECT_TRUE(scanRepositories(d.root(), {}, FolderSource()).empty());
 }
 
 } // namespace

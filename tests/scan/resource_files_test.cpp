@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/sha256.h"
+#include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "support/config_dir.h"
 
@@ -73,11 +74,11 @@ TEST(ReadJSInspection, HashesFilesOfOneByteToEightMiB) {
   ConfigDir d;
   d.put("abc.js", "abc").put("empty.js", "").put("exact.js", exact).putSized("over.js", kLimit + 1);
 
-  EXPECT_EQ(readJSInspection(d.path("abc.js")).FileHash, kAbcDigest);
-  EXPECT_EQ(readJSInspection(d.path("exact.js")).FileHash, Sha256Hex(exact));
-  EXPECT_EQ(readJSInspection(d.path("empty.js")).FileHash, "");
-  EXPECT_EQ(readJSInspection(d.path("over.js")).FileHash, "");
-  EXPECT_EQ(readJSInspection(d.path("missing.js")).FileHash, "");
+  EXPECT_EQ(readJSInspection(d.path("abc.js"), FolderSource()).FileHash, kAbcDigest);
+  EXPECT_EQ(readJSInspection(d.path("exact.js"), FolderSource()).FileHash, Sha256Hex(exact));
+  EXPECT_EQ(readJSInspection(d.path("empty.js"), FolderSource()).FileHash, "");
+  EXPECT_EQ(readJSInspection(d.path("over.js"), FolderSource()).FileHash, "");
+  EXPECT_EQ(readJSInspection(d.path("missing.js"), FolderSource()).FileHash, "");
 }
 
 TEST(InspectResources, InspectsExistingScriptsWhereTheirViaPoints) {
@@ -95,7 +96,7 @@ TEST(InspectResources, InspectsExistingScriptsWhereTheirViaPoints) {
                  resource("local/community", "x/mod.mjs"),
                  resource("hacsfiles", "vacuum-card/vacuum-card.js", /*exists=*/false),
                  resource("hacsfiles", "gone/gone.js")};
-  inspectResources(d.root(), s);
+  inspectResources(d.root(), s, FolderSource());
 
   EXPECT_EQ(s.Resources[0].ElementNames, (Names{"vacuum-card"}));
   EXPECT_EQ(s.Resources[0].FileHash.size(), 64u);
@@ -118,7 +119,7 @@ TEST(InspectResources, OpensThroughLinksOnTheWayButNeverAFifo) {
   Snapshot s;
   s.Resources = {resource("hacsfiles", "linked.js"), resource("hacsfiles", "card/card.js"),
                  resource("hacsfiles", "pipe.js")};
-  inspectResources(d.path("config"), s);
+  inspectResources(d.path("config"), s, FolderSource());
   EXPECT_EQ(s.Resources[0].FileHash, kAbcDigest);
   EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
   EXPECT_EQ(s.Resources[2].FileHash, "") << (fifo ? "" : "(no FIFO made)");
@@ -132,7 +133,7 @@ TEST(InspectResources, WwwLinkedToAnotherDiskIsInspected) {
   Snapshot s;
   s.Resources = {resource("local", "my/card.js"),
                  resource("hacsfiles", "vacuum-card/vacuum-card.js")};
-  inspectResources(d.root(), s);
+  inspectResources(d.root(), s, FolderSource());
   EXPECT_EQ(s.Resources[0].ElementNames, Names{"my-card"});
   EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
 }

@@ -6,7 +6,7 @@
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
-#include "scan/extended.h"
+#include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "support/config_dir.h"
 
@@ -175,7 +175,7 @@ TEST(CollectResources, RegisteredDashboardAndYamlReferencesOnePerNormalisedURL) 
                            {"id":"2","type":"module","url":"/hacsfiles/vacuum-card/vacuum-card.js?v=2"},
                            {"id":"3","type":"module","url":"/local/../escape.js"}]}})");
 
-  EXPECT_EQ(describeAll(collectResources(d.root(), &registered)),
+  EXPECT_EQ(describeAll(collectResources(d.root(), &registered, FolderSource())),
             (std::vector<std::string>{
                 "/hacsfiles/dash/d.js path=dash/d.js via=hacsfiles",
                 "/hacsfiles/mushroom/m.js path=mushroom/m.js via=hacsfiles",
@@ -193,7 +193,7 @@ TEST(CollectResources, NothingRegisteredAndLongURLsClipped) {
   ConfigDir d;
   const std::string longName = std::string(450, 'c') + ".js";
   d.minimalConfig().put("configuration.yaml", "x: /hacsfiles/card/" + longName + "\n");
-  const auto list = collectResources(d.root(), nullptr);
+  const auto list = collectResources(d.root(), nullptr, FolderSource());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].URL.size(), 400u);
   EXPECT_EQ(list[0].Path, "card/" + longName);
@@ -207,7 +207,7 @@ TEST(ScanYAML, FiveMillionBytesAreReadOneMoreAreNot) {
   d.put("a.yaml", exact)
       .put("b.yml", "- url: /hacsfiles/over/o.js\n" + std::string(5'000'000, '\n'));
   std::set<std::string> found;
-  scanYAML(d.root(), found);
+  scanYAML(d.root(), found, FolderSource());
   EXPECT_EQ(found, (std::set<std::string>{"/hacsfiles/exact/e.js"}));
 }
 

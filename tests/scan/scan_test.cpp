@@ -8,6 +8,7 @@
 #include "base/sha256.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "scan/config_source.h"
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
 #include "scan/source_json.h"
@@ -20,7 +21,7 @@ using testing_support::ConfigDir;
 namespace {
 
 Snapshot scanOk(const ConfigDir& d) {
-  Result<Snapshot> r = Scan(d.root());
+  Result<Snapshot> r = Scan(FolderSource(), d.root());
   EXPECT_FALSE(Failed(r.Err)) << r.Err.Message << "\n" << d.listing();
   return std::move(r.Value);
 }
@@ -40,7 +41,7 @@ TEST(ScanRefusal, MissingFolderOrFileIsNotAFolder) {
   ConfigDir d;
   d.put("configuration.yaml", "x: 1\n");
   for (const std::string& path : {d.path("missing"), d.path("configuration.yaml")}) {
-    const Result<Snapshot> r = Scan(path);
+    const Result<Snapshot> r = Scan(FolderSource(), path);
     EXPECT_TRUE(Failed(r.Err)) << path;
     EXPECT_EQ(r.Err.Message, "no existe la carpeta seleccionada");
   }
@@ -49,7 +50,7 @@ TEST(ScanRefusal, MissingFolderOrFileIsNotAFolder) {
 TEST(ScanRefusal, FolderWithoutStorageOrConfigurationYamlIsNotAConfigFolder) {
   ConfigDir d;
   d.put("automations.yaml", "[]\n").mkdirs("configuration.yaml"); // a folder is not the file
-  const Result<Snapshot> r = Scan(d.root());
+  const Result<Snapshot> r = Scan(FolderSource(), d.root());
   EXPECT_TRUE(Failed(r.Err));
   EXPECT_EQ(r.Err.Message,
             "la carpeta seleccionada no parece la raíz de configuración de Home Assistant");
@@ -61,7 +62,7 @@ TEST(ScanAcceptance, ConfigurationYamlWithoutStorageFolder) {
   d.put("configuration.yaml", "homeassistant:\n");
   std::vector<std::string> stages;
   const Result<Snapshot> r =
-      Scan(d.root(), [&](std::string_view stage) { stages.emplace_back(stage); });
+      Scan(FolderSource(), d.root(), [&](std::string_view stage) { stages.emplace_back(stage); });
   ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
   const Snapshot& s = r.Value;
   EXPECT_FALSE(s.StorageVisible);
@@ -95,8 +96,8 @@ TEST(ScanAcceptance, StorageFolderWithoutConfigurationYaml) {
 TEST(ScanAcceptance, BlanksAndTrailingSeparatorAroundTheFolderTextAreIgnored) {
   ConfigDir d;
   d.minimalConfig().put(".HA_VERSION", "2026.10.3").put("custom_components/x/manifest.json", "{}");
-  const Result<Snapshot> plain = Scan(d.root());
-  const Result<Snapshot> padded = Scan(" \t" + d.root() + "/./\n ");
+  const Result<Snapshot> plain = Scan(FolderSource(), d.root());
+  const Result<Snapshot> padded = Scan(FolderSource(), " \t" + d.root() + "/./\n ");
   ASSERT_FALSE(Failed(padded.Err)) << padded.Err.Message;
   EXPECT_EQ(padded.Value.CoreVersion, "2026.10.3");
   EXPECT_EQ(padded.Value.Components.size(), 1u);
@@ -390,7 +391,7 @@ TEST(ScanLegacy, LinkedFolderExistsButCountsNothing) {
   if (!d.putLink("python_scripts", d.path("real"))) GTEST_SKIP() << "no symbolic links here";
   const Snapshot s = scanOk(d);
   EXPECT_EQ(s.Legacy, (std::map<std::string, std::int64_t>{{"python_scripts", 0}}));
-  EXPECT_EQ(countPython(d.path("real")), 1);
+  EXPECT_EQ(countPython(d.path("real"), FolderSource()), 1);
 }
 
 TEST(ScanThroughLinks, ConfigurationFolderNamedThroughALinkIsScannedWhole) {
@@ -398,7 +399,7 @@ TEST(ScanThroughLinks, ConfigurationFolderNamedThroughALinkIsScannedWhole) {
   d.put("data/config/configuration.yaml", "notify:\n  - platform: telegram\n");
   d.put("data/config/themes/dark.yaml", "").put("data/config/python_scripts/a.py", "");
   if (!d.putLink("config", d.path("data/config"))) GTEST_SKIP() << "no symbolic links here";
-  Result<Snapshot> r = Scan(d.path("config"));
+  Result<Snapshot> r = Scan(FolderSource(), d.path("config"));
   ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
   EXPECT_EQ(r.Value.ExtendedScanStatus, "2 archivos YAML examinados");
   ASSERT_EQ(r.Value.References.size(), 1u);

@@ -116,7 +116,7 @@ TEST_F(StoppableSourceTest, AWalkEndsAtTheEntryAfterTheStop) {
   EXPECT_EQ(rels, (std::vector<std::string>{"a", "a/dos.yaml"}));
 }
 
-TEST(StoppableScan, NothingIsReadOnceTheScanIsStopped) {
+TEST(StoppableScan, NothingIsReadOrToldOnceTheScanIsStopped) {
   ConfigDir config;
   config.minimalConfig();
   for (int i = 0; i < 20; ++i)
@@ -124,24 +124,25 @@ TEST(StoppableScan, NothingIsReadOnceTheScanIsStopped) {
 
   // The whole scan, for comparison: it reads the folder many times over.
   CountingSource whole;
-  const Result<Snapshot> full =
-      Scan(StoppableSource(whole.source, [] { return false; }), config.root(), {});
+  const Result<Snapshot> full = Scan(whole.source, config.root(), {}, [] { return false; });
   ASSERT_FALSE(Failed(full.Err)) << full.Err.Message;
   EXPECT_GT(whole.accesses.load(), 20);
 
-  // Stopped when the second stage starts: not one access more.
+  // Stopped when the second step starts: not one access more, and no step told after it.
   CountingSource counted;
   std::atomic<bool> stop{false};
-  int stages = 0;
+  int steps = 0;
   int accessesAtStop = -1;
-  const ConfigSource stoppable = StoppableSource(counted.source, [&stop] { return stop.load(); });
-  (void)Scan(stoppable, config.root(), [&](std::string_view) {
-    if (++stages == 2) {
-      stop = true;
-      accessesAtStop = counted.accesses.load();
-    }
-  });
-  ASSERT_GE(stages, 2);
+  (void)Scan(
+      counted.source, config.root(),
+      [&](std::string_view) {
+        if (++steps == 2) {
+          stop = true;
+          accessesAtStop = counted.accesses.load();
+        }
+      },
+      [&stop] { return stop.load(); });
+  EXPECT_EQ(steps, 2);
   EXPECT_GT(accessesAtStop, 0);
   EXPECT_EQ(counted.accesses.load(), accessesAtStop);
   EXPECT_LT(accessesAtStop, whole.accesses.load());

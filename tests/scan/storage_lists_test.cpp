@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inventory/json_access.h"
+#include "scan/config_source.h"
 #include "scan/source_json.h"
 #include "support/config_dir.h"
 
@@ -176,7 +177,8 @@ TEST(StorageList, FilesReadInPiecesGiveTheTreeReadersRecords) {
   ASSERT_GT(text.size(), 2u * 1024 * 1024);
   ConfigDir dir;
   dir.put("registry.json", text);
-  const auto [list, err] = readStorageList(dir.path("registry.json"), "entities", kMembers);
+  const auto [list, err] =
+      readStorageList(dir.path("registry.json"), "entities", kMembers, FolderSource());
   ASSERT_FALSE(Failed(err)) << err.Message;
   const auto [tree, treeErr] = throughTree(std::string_view(text).substr(3));
   ASSERT_FALSE(Failed(treeErr)) << treeErr.Message;
@@ -201,17 +203,17 @@ TEST(StorageList, RecordsCountOnlyOnceTheWholeFileHasParsed) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = "r" + std::to_string(i) + ".json";
     dir.put(name, cases[i]);
-    const auto [list, err] = readStorageList(dir.path(name), "entities", kMembers);
+    const auto [list, err] = readStorageList(dir.path(name), "entities", kMembers, FolderSource());
     const Error treeErr = readObj(dir.path(name), FolderSource()).Err;
     ASSERT_TRUE(Failed(treeErr)) << i;
     EXPECT_EQ(err.Kind, ErrKind::BadJSON) << i;
     EXPECT_EQ(err.Message, treeErr.Message) << i;
     EXPECT_EQ(list.records(), 0u) << i;
   }
-  EXPECT_NE(
-      readStorageList(dir.path("r1.json"), "entities", kMembers).Err.Message.find("termina antes"),
-      std::string::npos);
-  EXPECT_NE(readStorageList(dir.path("r2.json"), "entities", kMembers)
+  EXPECT_NE(readStorageList(dir.path("r1.json"), "entities", kMembers, FolderSource())
+                .Err.Message.find("termina antes"),
+            std::string::npos);
+  EXPECT_NE(readStorageList(dir.path("r2.json"), "entities", kMembers, FolderSource())
                 .Err.Message.find("anidamiento superior a 512 niveles"),
             std::string::npos);
 }
@@ -219,12 +221,15 @@ TEST(StorageList, RecordsCountOnlyOnceTheWholeFileHasParsed) {
 TEST(StorageList, SizeBoundAndOpenFailuresAreTheTreeReaders) {
   ConfigDir dir;
   dir.putSized("over.json", kMaxJsonBytes + 1).mkdirs("folder");
-  const Error over = readStorageList(dir.path("over.json"), "entities", kMembers).Err;
+  const Error over =
+      readStorageList(dir.path("over.json"), "entities", kMembers, FolderSource()).Err;
   EXPECT_EQ(over.Kind, ErrKind::TooLarge);
   EXPECT_EQ(over.Message, "archivo superior a 32 MB");
-  EXPECT_EQ(readStorageList(dir.path("missing.json"), "entities", kMembers).Err.Kind,
+  EXPECT_EQ(
+      readStorageList(dir.path("missing.json"), "entities", kMembers, FolderSource()).Err.Kind,
+      ErrKind::System);
+  EXPECT_EQ(readStorageList(dir.path("folder"), "entities", kMembers, FolderSource()).Err.Kind,
             ErrKind::System);
-  EXPECT_EQ(readStorageList(dir.path("folder"), "entities", kMembers).Err.Kind, ErrKind::System);
 }
 
 } // namespace
