@@ -76,6 +76,17 @@ TEST(ScanStages, RunInOrderTellingEachStepOnce) {
   EXPECT_EQ(InventoryText(quiet.Value), InventoryText(s));
 }
 
+TEST(ScanStages, APartialReferenceWalkIsAFlagOfTheInventory) {
+  ConfigDir d;
+  // A line longer than the walk's line buffer ends that file and makes the walk partial.
+  d.minimalConfig().put("paquetes/largo.yaml", std::string(1024 * 1024 + 1, 'x'));
+  const Result<Snapshot> r = Scan(FolderSource(), d.root());
+  ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
+  EXPECT_TRUE(r.Value.ReferencesPartial);
+  EXPECT_EQ(r.Value.ExtendedScanStatus,
+            "2 archivos YAML examinados" + std::string(kPartialReadingNote));
+}
+
 TEST(ScanStages, AFolderThatIsNoConfigurationStopsAfterTheFirstStep) {
   ConfigDir d;
   d.put(".HA_VERSION", "2026.10.3").put("automations.yaml", "[]\n");
