@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/analysis.h"
+#include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 #include "inventory/vocabulary.h"
 
@@ -14,11 +15,11 @@ namespace {
 // guides for folders whose structure is not a valid integration now.
 void filterGuides(std::vector<ManualCheck>& guides, const Snapshot& after, const Snapshot* before) {
   auto drop = [&](const ManualCheck& g) {
-    if (before != nullptr && g.Category == "Posible pérdida" &&
+    if (before != nullptr && g.Kind == GuideKind::PossibleLoss &&
         before->Components.count(g.Name) != 0 && !isActiveCandidate(*before, g.Name)) {
       return true;
     }
-    if (g.Category == "Integración") {
+    if (g.Kind == GuideKind::Integration) {
       auto it = after.Components.find(g.Name);
       if (it != after.Components.end() && it->second.Classification != kClassValid) {
         return true;
@@ -29,10 +30,12 @@ void filterGuides(std::vector<ManualCheck>& guides, const Snapshot& after, const
   guides.erase(std::remove_if(guides.begin(), guides.end(), drop), guides.end());
 }
 
-} // namespace
-
-// Texts stay whole on one line each, so a search for a sentence finds the line that makes it.
+// The closing statement of every report; whole on one line, so a search for it finds this line.
 // clang-format off
+constexpr const char* kDisclaimer = "Informe local de solo lectura: no ejecuta servicios ni prueba todas las entidades. Pueden existir errores de navegador o automaciones que no estén en los archivos accesibles. Las alertas indican evidencias; una ausencia de alertas nunca certifica funcionamiento completo. No compartas inventarios ni informes sin revisarlos.";
+// clang-format on
+
+} // namespace
 
 Report Analyze(const Snapshot* before, Snapshot after) {
   Report report = analyzeV2(after, before);
@@ -40,8 +43,7 @@ Report Analyze(const Snapshot* before, Snapshot after) {
   report.ScanCoverage = after.ExtendedScanStatus;
 
   if (after.ReferencesPartial) {
-    report.Findings.push_back({kLevelWarning, "SCAN_INCOMPLETE", "Lectura parcial de referencias", after.ExtendedScanStatus,
-                               "Comprueba los permisos y el tamaño de los archivos; el análisis no es completo."});
+    report.Findings.push_back(makeFinding<kScanIncomplete>(after.ExtendedScanStatus));
   }
 
   std::int64_t integrations = 0;
@@ -53,9 +55,7 @@ Report Analyze(const Snapshot* before, Snapshot after) {
   report.Repositories = after.Repositories;
 
   if (before != nullptr && (before->InstanceHash.empty() || after.InstanceHash.empty())) {
-    report.Findings.push_back({kLevelWarning, "IDENTITY_UNVERIFIED", "Identidad de la instalación no verificable",
-                               "Falta la huella en una de las capturas; la comparación es orientativa y no está validada.",
-                               "Confirma manualmente que ambas capturas corresponden a la misma instalación."});
+    report.Findings.push_back(makeFinding<kIdentityUnverified>());
   }
 
   ruleComponentClassification(after, report.Findings);
@@ -70,15 +70,14 @@ Report Analyze(const Snapshot* before, Snapshot after) {
   ruleDuplicateResources(after, report.Findings);
 
   filterGuides(report.ManualChecks, after, before);
-  for (ManualCheck& g : extendedManualChecks(after)) report.ManualChecks.push_back(std::move(g));
+  for (ManualCheck& g : extendedManualChecks(after))
+    report.ManualChecks.push_back(std::move(g));
 
   sortFindingsByLevel(report.Findings);
   report.Counts = countFindings(report.Findings);
   report.Verdict = chooseVerdict(report.Counts, report.Baseline, after.StorageVisible);
-  report.Disclaimer = "Informe local de solo lectura: no ejecuta servicios ni prueba todas las entidades. Pueden existir errores de navegador o automaciones que no estén en los archivos accesibles. Las alertas indican evidencias; una ausencia de alertas nunca certifica funcionamiento completo. No compartas inventarios ni informes sin revisarlos.";
+  report.Disclaimer = kDisclaimer;
   return report;
 }
-
-// clang-format on
 
 } // namespace corvanto

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 #include "base/time_stamp.h"
 #include "base/version.h"
@@ -32,12 +33,6 @@ bool hasEntryOfDomain(const Snapshot& s, const std::string& domain) {
                      [&](const auto& kv) { return kv.second.Domain == domain; });
 }
 
-void add(std::vector<Finding>& out, const char* level, std::string code, std::string title,
-         std::string detail, std::string action) {
-  out.push_back(
-      Finding{level, std::move(code), std::move(title), std::move(detail), std::move(action)});
-}
-
 void summaryCounters(const Snapshot& after, Report& r) {
   r.Summary["dashboard_folders"] = static_cast<std::int64_t>(after.Plugins.size());
   for (const auto& [id, e] : after.Entities) {
@@ -47,74 +42,37 @@ void summaryCounters(const Snapshot& after, Report& r) {
   }
 }
 
-// Texts stay whole on one line each, so a search for a sentence finds the line that makes it.
-// clang-format off
 void currentStateFindings(const Snapshot& after, std::vector<Finding>& out) {
-  if (!after.StorageVisible) {
-    add(out, kLevelWarning, "NO_STORAGE", "No se encuentra .storage",
-        "La carpeta no incluye los archivos internos de Home Assistant; es una auditoría muy parcial.",
-        "Selecciona la raíz de configuración completa (con archivos ocultos).");
-  }
-  if (!after.ReadErrors.empty()) {
-    add(out, kLevelWarning, "READ_ERRORS", "Archivos internos no legibles", joined(after.ReadErrors, "; "),
-        "Comprueba los permisos y que la copia no esté incompleta.");
-  }
-  if (hasEntryOfDomain(after, "hacs")) {
-    add(out, kLevelWarning, "OLD_HACS_ENTRY", "La entrada anterior de HACS sigue registrada",
-        "La configuración conserva una entrada con dominio hacs.",
-        "Comprueba Marketplace y Reparaciones; no modifiques manualmente .storage.");
-  }
+  if (!after.StorageVisible) out.push_back(makeFinding<kNoStorage>());
+  if (!after.ReadErrors.empty())
+    out.push_back(makeFinding<kReadErrors>(joined(after.ReadErrors, "; ")));
+  if (hasEntryOfDomain(after, "hacs")) out.push_back(makeFinding<kOldHacsEntry>());
   if (hasEntryOfDomain(after, "marketplace")) {
-    add(out, kLevelOk, "MARKETPLACE_ENTRY", "Marketplace consta en el registro",
-        "Se ha localizado una entrada persistente del dominio marketplace.", "");
+    out.push_back(makeFinding<kMarketplaceEntry>());
   } else {
-    add(out, kLevelInfo, "MARKETPLACE_ENTRY_UNKNOWN", "No se ve una entrada persistente de Marketplace",
-        "Al formar parte de Home Assistant, la falta de esta entrada no demuestra ningún error.",
-        "Comprueba en Ajustes que Marketplace se abre correctamente.");
+    out.push_back(makeFinding<kMarketplaceEntryUnknown>());
   }
-  if (after.Components.count("hacs") != 0) {
-    add(out, kLevelWarning, "OLD_HACS_FOLDER", "Permanece custom_components/hacs",
-        "La carpeta de la integración antigua sigue presente.",
-        "Consulta registros y documentación de migración antes de tocar archivos.");
-  }
+  if (after.Components.count("hacs") != 0) out.push_back(makeFinding<kOldHacsFolder>());
 
   std::size_t missing = 0;
   for (const Resource& res : after.Resources) {
     if (res.Exists) continue;
-    if (++missing <= kMaxMissingResourceFindings) {
-      add(out, kLevelError, "MISSING_RESOURCE", "Recurso de dashboard sin archivo", res.URL,
-          "Comprueba el recurso; no cambies rutas que ya funcionan.");
-    }
+    if (++missing <= kMaxMissingResourceFindings)
+      out.push_back(makeFinding<kMissingResource>(res.URL));
   }
   if (missing > kMaxMissingResourceFindings) {
     const auto rest = static_cast<long long>(missing - kMaxMissingResourceFindings);
-    add(out, kLevelWarning, "MANY_MISSING_RESOURCES", "Más recursos de dashboard ausentes",
-        "Hay otros " + decimal(rest) + " recursos sin archivo.",
-        "Consulta el listado de recursos de Home Assistant.");
+    out.push_back(makeFinding<kManyMissingResources>(decimal(rest)));
   }
   if (!after.Resources.empty() && missing == 0) {
     const auto total = static_cast<long long>(after.Resources.size());
-    add(out, kLevelOk, "RESOURCE_FILES", "Archivos de recursos presentes",
-        "Se localizaron " + decimal(total) + " referencias de recursos locales y sus archivos están presentes; no se han comprobado todos los recursos ni su presentación.",
-        "Comprueba igualmente que las tarjetas se rendericen correctamente.");
+    out.push_back(makeFinding<kResourceFiles>(decimal(total)));
   }
-  if (after.Resources.empty()) {
-    add(out, kLevelInfo, "RESOURCES_UNKNOWN", "No se identificaron recursos comunitarios",
-        "La búsqueda no incluye todos los YAML externos ni recursos dinámicos.",
-        "Abre tus dashboards y comprueba las tarjetas personalizadas.");
-  }
-  if (after.Repairs.empty()) {
-    add(out, kLevelInfo, "REPAIRS_MANUAL", "Revisar reparaciones en Home Assistant",
-        "No se han encontrado avisos relacionados en el registro persistente; puede haber avisos que no estén ahí.",
-        "Abre Ajustes → Sistema → Reparaciones.");
-  }
-  for (const auto& [key, count] : after.Legacy) {
-    add(out, kLevelInfo, "LEGACY_SCRIPTS", "Código Python en " + key,
-        "Se localizaron " + decimal(count) + " archivos .py. No se puede determinar si los instaló HACS.",
-        "Si venían de HACS, revisa su nuevo mecanismo de actualización.");
-  }
+  if (after.Resources.empty()) out.push_back(makeFinding<kResourcesUnknown>());
+  if (after.Repairs.empty()) out.push_back(makeFinding<kRepairsManual>());
+  for (const auto& [key, count] : after.Legacy)
+    out.push_back(makeFinding<kLegacyScripts>(key, decimal(count)));
 }
-// clang-format on
 
 // The names of `before` that `after` lacks, in ascending order.
 std::vector<std::string> missingNames(const std::vector<std::string>& before,
@@ -128,17 +86,13 @@ std::vector<std::string> missingNames(const std::vector<std::string>& before,
   return missing;
 }
 
-// clang-format off
-void missingBefore(const std::string& kind, const std::vector<std::string>& names, std::vector<Finding>& out) {
-  for (const std::string& name : names) {
-    add(out, kLevelError, "MISSING_BEFORE_" + kind, "No se encuentra " + kind + " anterior: " + name,
-        "El elemento figuraba en la captura anterior pero no aparece ahora.",
-        "Revisa si se eliminó voluntariamente; si no, investiga la migración sin reinstalar a ciegas.");
-  }
+// One finding per name of `names` that is gone; `kind` names what they are ("temas").
+void missingBefore(const std::string& kind, const std::vector<std::string>& names,
+                   std::vector<Finding>& out) {
+  for (const std::string& name : names)
+    out.push_back(makeFinding<kMissingBefore>(kind, name));
 }
-// clang-format on
 
-// clang-format off
 void comparisonFindings(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out) {
   std::vector<std::string> lostFolders;
   for (const auto& [name, files] : before.Plugins) {
@@ -155,33 +109,25 @@ void comparisonFindings(const Snapshot& after, const Snapshot& before, std::vect
     const std::set<std::string> afterFiles(now->second.begin(), now->second.end());
     for (const std::string& file : beforeFiles) {
       if (afterFiles.count(file) != 0) continue;
-      add(out, kLevelWarning, "JS_FILE_CHANGED", "Archivo JS anterior no localizado",
-          folder + "/" + file,
-          "Puede haberse renombrado o sustituido en una actualización; revisa la tarjeta.");
+      out.push_back(makeFinding<kJsFileChanged>(folder + "/" + file));
     }
   }
 
   // Entries are visited in ascending id order, for the same reason.
   for (const auto& [id, entry] : before.ConfigEntries) {
     if (entry.Domain == "hacs" || after.ConfigEntries.count(id) != 0) continue;
-    add(out, kLevelWarning, "ENTRY_MISSING", "Entrada anterior no localizada",
-        id + " (" + entry.Domain + ")",
-        "Verifica si la integración se ha reconfigurado o eliminado intencionadamente.");
+    out.push_back(makeFinding<kEntryMissing>(id, entry.Domain));
   }
 
   const std::int64_t updatesBefore = enabledStoreUpdates(before);
   const std::int64_t updatesAfter = enabledStoreUpdates(after);
   if (updatesBefore >= 1 && updatesAfter >= 1) {
-    add(out, kLevelInfo, "UPDATES_COMPARED", "Entidades de actualización comparadas",
-        "Entidades update habilitadas antes: " + decimal(updatesBefore) + ". Después: " + decimal(updatesAfter) + ". Los IDs faltantes se enumeran cuando los hay.",
-        "");
+    out.push_back(makeFinding<kUpdatesCompared>(decimal(updatesBefore), decimal(updatesAfter)));
   }
   if (after.StorageVisible && !before.StorageVisible) {
-    add(out, kLevelInfo, "BASELINE_PARTIAL", "La captura anterior carecía de .storage",
-        "No se puede garantizar que se hayan conservado las entidades o entradas anteriores.", "");
+    out.push_back(makeFinding<kBaselinePartial>());
   }
 }
-// clang-format on
 
 } // namespace
 
@@ -200,11 +146,7 @@ Report analyzeV2(const Snapshot& after, const Snapshot* before) {
   if (before != nullptr) {
     comparisonFindings(after, *before, r.Findings);
   } else {
-    // clang-format off
-    add(r.Findings, kLevelInfo, "NO_BASELINE", "Sin inventario anterior",
-        "Se revisó el estado actual, pero no es posible determinar qué archivos o entidades faltaban antes de migrar.",
-        "Para otra actualización, guarda primero una captura ANTES.");
-    // clang-format on
+    r.Findings.push_back(makeFinding<kNoBaseline>());
   }
 
   r.ManualChecks = BuildManualChecks(after, before);

@@ -18,7 +18,7 @@ const char* word(bool b) {
 // clang-format off
 
 ManualCheck lostIntegration(const std::string& name) {
-  return {"", "Posible pérdida", name,
+  return {"", GuideKind::PossibleLoss, name,
           "El inventario anterior contenía custom_components/" + name + ", pero el actual no.",
           "Si se retiró a propósito o si se perdió tras la migración.",
           {"En Home Assistant, abre Ajustes → Dispositivos y servicios → Integraciones y busca «" + name + "».",
@@ -29,7 +29,7 @@ ManualCheck lostIntegration(const std::string& name) {
 }
 
 ManualCheck lostCardFolder(const std::string& name) {
-  return {"", "Posible pérdida", name,
+  return {"", GuideKind::PossibleLoss, name,
           "La carpeta www/community/" + name + " estaba antes, pero ahora no aparece.",
           "Si la tarjeta ha cambiado de nombre, se retiró a propósito o está realmente perdida.",
           {"Abre un dashboard donde usaras la tarjeta «" + name + "».",
@@ -46,7 +46,7 @@ static std::string resourceFile(const Resource& r) {
 }
 
 ManualCheck missingResource(const Resource& r) {
-  return {"", "Recurso faltante", r.URL,
+  return {"", GuideKind::MissingResource, r.URL,
           "Existe una referencia a " + r.URL + " pero no se ha encontrado " + resourceFile(r),
           "Si el navegador puede cargar el recurso desde otra ubicación o si la tarjeta falla.",
           {"Abre el dashboard que utiliza el recurso «" + r.URL + "».",
@@ -57,7 +57,7 @@ ManualCheck missingResource(const Resource& r) {
 }
 
 ManualCheck marketplaceAndRepairs() {
-  return {"", "Sistema", "Marketplace y reparaciones",
+  return {"", GuideKind::System, "Marketplace y reparaciones",
           "Se han revisado los archivos disponibles en .storage; algunas reparaciones sólo se muestran en ejecución.",
           "Que Marketplace abra y no tenga avisos pendientes relacionados con la migración.",
           {"En Home Assistant abre Ajustes → Marketplace y comprueba que carga.",
@@ -68,7 +68,7 @@ ManualCheck marketplaceAndRepairs() {
 }
 
 ManualCheck integrationsAndAutomations() {
-  return {"", "Sistema", "Integraciones y automatizaciones",
+  return {"", GuideKind::System, "Integraciones y automatizaciones",
           "Los registros de entidades y configuración se inspeccionan sin ejecutar servicios.",
           "Que las automatizaciones y los dispositivos de la vivienda respondan en tiempo real.",
           {"Abre Ajustes → Automatizaciones y escenas y revisa errores o automatizaciones deshabilitadas.",
@@ -79,7 +79,7 @@ ManualCheck integrationsAndAutomations() {
 }
 
 ManualCheck customRepositories() {
-  return {"", "Marketplace", "Repositorios personalizados",
+  return {"", GuideKind::Marketplace, "Repositorios personalizados",
           "La herramienta no afirma conocer con certeza el catálogo interno de repositorios de Marketplace.",
           "Que los repositorios que añadiste manualmente sigan visibles y puedan recibir actualizaciones.",
           {"Abre Ajustes → Marketplace.",
@@ -92,7 +92,7 @@ ManualCheck customRepositories() {
 ManualCheck integration(const std::string& name, const Component& c) {
   std::string evidence = "Se encontró custom_components/" + name + "; manifest.json=" + word(c.Manifest) + ", __init__.py=" + word(c.Init);
   if (!c.Version.empty()) evidence += "; versión declarada " + c.Version;
-  return {"", "Integración", name, evidence,
+  return {"", GuideKind::Integration, name, evidence,
           "Si la integración se carga correctamente, crea/actualiza sus entidades y funciona con su dispositivo o servicio.",
           {"Abre Ajustes → Dispositivos y servicios → Integraciones y localiza «" + name + "» (puede mostrarse con otro nombre comercial).",
            "Abre sus dispositivos o entidades, consulta su estado y revisa si existen errores o mensajes de configuración.",
@@ -102,7 +102,7 @@ ManualCheck integration(const std::string& name, const Component& c) {
 }
 
 ManualCheck cardFolder(const std::string& name, std::size_t files) {
-  return {"", "Tarjeta / recurso", name,
+  return {"", GuideKind::CardOrResource, name,
           "Encontrada www/community/" + name + " (" + decimal(static_cast<long long>(files)) + " archivos JavaScript identificados).",
           "Que la tarjeta se represente en el navegador y muestre datos sin fallos de JavaScript.",
           {"Abre el dashboard donde utilizas «" + name + "».",
@@ -113,7 +113,7 @@ ManualCheck cardFolder(const std::string& name, std::size_t files) {
 }
 
 ManualCheck theme(const std::string& entry) {
-  return {"", "Tema", entry,
+  return {"", GuideKind::Theme, entry,
           "Se encontró un archivo de tema en themes/" + entry,
           "Que pueda seleccionarse y se aplique visualmente sin errores.",
           {"En Home Assistant abre tu perfil y busca la selección de tema.",
@@ -124,7 +124,7 @@ ManualCheck theme(const std::string& entry) {
 }
 
 ManualCheck templateFile(const std::string& entry) {
-  return {"", "Plantilla", entry,
+  return {"", GuideKind::Template, entry,
           "Existe custom_templates/" + entry,
           "Que las plantillas que llaman a este archivo se procesen sin error.",
           {"Abre Herramientas para desarrolladores → Plantillas.",
@@ -135,7 +135,7 @@ ManualCheck templateFile(const std::string& entry) {
 }
 
 ManualCheck legacyCode(const std::string& key, std::int64_t count) {
-  return {"", "Código antiguo", key,
+  return {"", GuideKind::LegacyCode, key,
           "Hay " + decimal(count) + " archivos Python visibles en " + key + ".",
           "Si alguno procedía de HACS, que tenga un método alternativo de actualización.",
           {"Comprueba si ese código lo instalaste mediante HACS o manualmente.",
@@ -146,7 +146,7 @@ ManualCheck legacyCode(const std::string& key, std::int64_t count) {
 }
 
 ManualCheck vacuumCard(const std::string& url) {
-  return {"", "Tarjeta en navegador", "Vacuum Card",
+  return {"", GuideKind::BrowserCard, "Vacuum Card",
           "Recurso registrado: " + url,
           "Si dos recursos registran vacuum-card, el navegador podría rechazar la segunda carga.",
           {"Abre Paneles de control → Recursos y localiza los archivos vacuum-card.js.",
@@ -158,7 +158,7 @@ ManualCheck vacuumCard(const std::string& url) {
 }
 
 ManualCheck telegramReferences(std::size_t references, std::size_t files) {
-  return {"", "Notificaciones", "Referencias a Telegram",
+  return {"", GuideKind::Notifications, "Referencias a Telegram",
           decimal(static_cast<long long>(references)) + " coincidencias textuales en " + decimal(static_cast<long long>(files)) + " archivos examinados. El análisis no demuestra que estén activas ni que correspondan a automatizaciones distintas.",
           "Cuáles están cargadas, cuáles han fallado y sus destinatarios.",
           {"Revisa los ejemplos y ubicaciones del aviso automático.",

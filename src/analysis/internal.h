@@ -12,18 +12,14 @@
 
 namespace corvanto {
 
-// Display priority of a level word: "error" 0, "warning" 1, "info" 2, "ok" 3; any other word
-// sorts after "ok".
-int levelPriority(std::string_view level);
-
-// Stable sort by level priority, highest first; equal levels keep their order.
+// Stable sort by level, most serious first; equal levels keep their order.
 void sortFindingsByLevel(std::vector<Finding>& findings);
 
-// The number of findings per level word, always with the four keys.
-CountsMap countFindings(const std::vector<Finding>& findings);
+// The number of findings of each level.
+LevelCounts countFindings(const std::vector<Finding>& findings);
 
 // The verdict text for the final counts.
-std::string chooseVerdict(const CountsMap& counts, bool baseline, bool storageVisible);
+std::string chooseVerdict(const LevelCounts& counts, bool baseline, bool storageVisible);
 
 // The comparison stage: fixed fields, first summary counters, comparison findings and the main
 // guides. `before` may be null.

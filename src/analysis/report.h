@@ -1,70 +1,75 @@
-// The audit result (Report, Finding, ManualCheck), the level words, counts and the verdict rule.
+// The audit result (Report, Finding, ManualCheck), its levels, guide kinds and counts.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "inventory/snapshot.h"
 
 namespace corvanto {
 
-// The level of a finding, most serious first. Findings, the report file and the page keep the
-// level as its word; code that ranks or counts levels works on this type.
+// The level of a finding, most serious first: the order is the display priority, so findings
+// sort by it and counts are indexed by it.
 enum class Level { Error, Warning, Info, Ok };
 
-inline constexpr const char* kLevelError = "error";
-inline constexpr const char* kLevelWarning = "warning";
-inline constexpr const char* kLevelInfo = "info";
-inline constexpr const char* kLevelOk = "ok";
+inline constexpr std::size_t kLevelCount = 4;
 
-// The word of a level, as written in findings and counts.
-constexpr const char* LevelWord(Level level) {
-  switch (level) {
-  case Level::Error:
-    return kLevelError;
-  case Level::Warning:
-    return kLevelWarning;
-  case Level::Info:
-    return kLevelInfo;
-  case Level::Ok:
-    return kLevelOk;
-  }
-  return kLevelOk;
-}
+// The kind of a manual check guide; the page and the report file show it as its category.
+enum class GuideKind {
+  PossibleLoss,
+  MissingResource,
+  System,
+  Marketplace,
+  Integration,
+  CardOrResource,
+  Theme,
+  Template,
+  LegacyCode,
+  BrowserCard,
+  Notifications,
+};
 
-// The level a word names (letter case counts), or nothing for any other text.
-std::optional<Level> LevelOfWord(std::string_view word);
+// The word of a level and the Spanish category of a guide kind, as the report file and the page
+// write them. Defined with the report's JSON, the only place these words are spelled.
+const char* LevelWord(Level level);
+const char* GuideCategory(GuideKind kind);
 
 // One automatic finding.
 struct Finding {
-  std::string Level;  // "level": one of the four level words
-  std::string Code;   // "code"
-  std::string Title;  // "title"
-  std::string Detail; // "detail"
-  std::string Action; // "action", omitted when empty
+  corvanto::Level Level = corvanto::Level::Info; // "level"
+  std::string Code;                              // "code"
+  std::string Title;                             // "title"
+  std::string Detail;                            // "detail"
+  std::string Action;                            // "action", omitted when empty
+
+  bool operator==(const Finding&) const = default;
 };
 
 // One personalised manual check guide.
 struct ManualCheck {
-  std::string ID;                 // "id": "m%d" or "v3_%d"
-  std::string Category;           // "category"
-  std::string Name;               // "name"
-  std::string Evidence;           // "evidence"
-  std::string Unknown;            // "unknown"
-  std::vector<std::string> Steps; // "steps"
-  std::string Expected;           // "expected"
-  std::string IfFails;            // "if_fails"
+  std::string ID;                     // "id": "m%d" or "v3_%d"
+  GuideKind Kind = GuideKind::System; // "category", as its Spanish word
+  std::string Name;                   // "name"
+  std::string Evidence;               // "evidence"
+  std::string Unknown;                // "unknown"
+  std::vector<std::string> Steps;     // "steps"
+  std::string Expected;               // "expected"
+  std::string IfFails;                // "if_fails"
+
+  bool operator==(const ManualCheck&) const = default;
 };
 
-// The number of findings per level word.
-using CountsMap = std::map<std::string, std::int64_t>;
+// The number of findings of each level, indexed by the level.
+using LevelCounts = std::array<std::int64_t, kLevelCount>;
 
-// The count of one level; 0 when the map lacks its word.
-std::int64_t CountOf(const CountsMap& counts, Level level);
+// The count of one level.
+constexpr std::int64_t CountOf(const LevelCounts& counts, Level level) {
+  return counts[static_cast<std::size_t>(level)];
+}
 
 struct Report {
   // Description of the before-inventory, filled by the audit flow after the analysis.
@@ -82,7 +87,7 @@ struct Report {
   std::string GeneratedUTC;                    // "generated_utc"
   bool Baseline = false;                       // "baseline_provided"
   std::string Verdict;                         // "verdict"
-  CountsMap Counts;                            // "counts"
+  LevelCounts Counts{};                        // "counts", one member per level word
   std::map<std::string, std::int64_t> Summary; // "summary"
   std::vector<Finding> Findings;               // "findings"
   std::string Disclaimer;                      // "disclaimer"

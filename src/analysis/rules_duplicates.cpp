@@ -2,6 +2,7 @@
 // element, by file name and by content.
 #include <algorithm>
 
+#include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 #include "base/ascii.h"
 
@@ -40,14 +41,12 @@ bool duplicateByElementURL(const std::vector<std::string>& urls, const UrlIndex&
   return false;
 }
 
-// Texts stay whole on one line each, so a search for a sentence finds the line that makes it.
-// clang-format off
-
 void ruleDuplicateResources(const Snapshot& after, std::vector<Finding>& out) {
   UrlIndex byElement, byContent, byFileName;
   for (const Resource& r : after.Resources) {
     if (!takesPart(r)) continue;
-    for (const std::string& element : r.ElementNames) byElement[element].push_back(r.URL);
+    for (const std::string& element : r.ElementNames)
+      byElement[element].push_back(r.URL);
     if (!r.FileHash.empty()) byContent[r.FileHash].push_back(r.URL);
     byFileName[LowerAscii(lastElement(r.Path))].push_back(r.URL);
   }
@@ -57,27 +56,19 @@ void ruleDuplicateResources(const Snapshot& after, std::vector<Finding>& out) {
     const std::vector<std::string> urls = uniqueStrings(list);
     if (urls.size() < 2) continue;
     const bool vacuum = LowerAscii(joined(urls, " ")).find("vacuum-card") != std::string::npos;
-    out.push_back({kLevelWarning, "DUPLICATE_CUSTOM_ELEMENT",
-                   vacuum ? std::string("Vacuum Card: dos recursos JS registrados") : "Posible doble carga de JavaScript (elemento «" + element + "»)",
-                   joined(urls, " y ") + ". La coincidencia de registro indica un posible conflicto, no confirma por sí sola un error visible.",
-                   "Abre el panel donde aparece la tarjeta y comprueba la consola del navegador; conserva solo el recurso compatible si realmente se confirma la duplicación."});
+    out.push_back(vacuum ? makeFinding<kDuplicateVacuumCard>(joined(urls, " y "))
+                         : makeFinding<kDuplicateCustomElement>(joined(urls, " y "), element));
   }
   for (const auto& [name, list] : byFileName) {
     const std::vector<std::string> urls = uniqueStrings(list);
     if (urls.size() < 2 || duplicateByElementURL(urls, byElement)) continue;
-    out.push_back({kLevelInfo, "POSSIBLE_DUPLICATE_SCRIPT", "Archivos de recurso con el mismo nombre: " + name,
-                   joined(urls, " y "),
-                   "No es evidencia de fallo; comprobar si los dos scripts se cargan simultáneamente."});
+    out.push_back(makeFinding<kPossibleDuplicateScript>(joined(urls, " y "), name));
   }
   for (const auto& [hash, list] : byContent) {
     const std::vector<std::string> urls = uniqueStrings(list);
     if (urls.size() < 2 || duplicateByElementURL(urls, byElement)) continue;
-    out.push_back({kLevelWarning, "IDENTICAL_JS_RESOURCES", "Recursos JS idénticos registrados dos veces",
-                   joined(urls, " y "),
-                   "Comprobar el uso en los dashboards antes de retirar un recurso; duplicado no implica automáticamente fallo."});
+    out.push_back(makeFinding<kIdenticalJsResources>(joined(urls, " y ")));
   }
 }
-
-// clang-format on
 
 } // namespace corvanto

@@ -1,4 +1,5 @@
-// Bounded whole-file, tail and chunked reads on top of the platform's InputFile.
+// Bounded whole-file, tail and chunked reads on top of the platform's InputFile, and the one
+// writer of new files on top of its OutputFile.
 #include "base/file_io.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_io_internal.h"
 #include "base/utf8.h"
 
 namespace corvanto {
@@ -133,18 +135,42 @@ Error ReadFileChunks(const std::string& path, std::uint64_t limit,
   }
 }
 
-void DiscardUnfinished(OutputFile& file, const std::string& path) {
+namespace {
+
+// Removes the file this run created at `path` and could not complete; `file` is closed first (an
+// open file cannot be removed on Windows). A failure to remove is ignored: the write's failure is
+// what the caller reports.
+void discardUnfinished(OutputFile& file, const std::string& path) {
   file.close();
   std::error_code ignored;
   std::filesystem::remove(PathFromUtf8(path), ignored);
 }
 
-Error CreateNewFile(const std::string& path, std::string_view data) {
+} // namespace
+
+Error WriteNewFile(const std::string& path, const FileProducer& produce) {
   Result<OutputFile> created = CreateNewOutputFile(path);
   if (Failed(created.Err)) return created.Err;
-  Error written = created.Value.write(data);
-  if (Failed(written)) DiscardUnfinished(created.Value, path);
-  return written;
+  OutputFile& file = created.Value;
+  Error sinkFailure;
+  const FileSink sink = [&file, &sinkFailure](std::string_view piece) {
+    if (!Failed(sinkFailure)) sinkFailure = file.write(piece);
+    return sinkFailure;
+  };
+  Error failure = produce(sink);
+  if (!Failed(failure)) failure = sinkFailure;
+  if (Failed(failure)) {
+    discardUnfinished(file, path);
+    return failure;
+  }
+  // Everything has been handed to the system by now; a failure to close changes nothing the
+  // caller could act on.
+  file.close();
+  return {};
+}
+
+Error WriteNewFile(const std::string& path, std::string_view bytes) {
+  return WriteNewFile(path, [bytes](const FileSink& sink) { return sink(bytes); });
 }
 
 } // namespace corvanto

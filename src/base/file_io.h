@@ -1,4 +1,4 @@
-// Reading regular files under a size bound, and creating new files. Opening never blocks on a
+// Reading regular files under a size bound, and writing new files. Opening never blocks on a
 // FIFO or a device: anything but a regular file is refused before a byte is read.
 #pragma once
 
@@ -62,38 +62,23 @@ Result<std::string> ReadFileTail(const std::string& path, std::uint64_t n);
 Error ReadFileChunks(const std::string& path, std::uint64_t limit,
                      const std::function<bool(std::string_view)>& chunk);
 
-// An open, newly created file, written piece by piece. Move-only; closed when destroyed (a failure
-// to close is ignored: everything written has already been handed to the system).
-class OutputFile {
-public:
-  OutputFile() = default;
-  ~OutputFile();
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&& other) noexcept;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+// Takes the next piece of a file being written and returns the failure of writing it. After a
+// failure every later piece is refused with the same failure and nothing more is written.
+using FileSink = std::function<Error(std::string_view piece)>;
 
-  // Writes all of `data` after what was written so far (ErrKind::System on failure).
-  Error write(std::string_view data);
-  void close();
+// Hands the bytes of a file to the sink in order, in as many pieces as suits it (so a large file
+// is never held whole), and returns its own failure: a failure of the sink, passed on or wrapped,
+// or one of the producer's own.
+using FileProducer = std::function<Error(const FileSink& sink)>;
 
-private:
-  friend Result<OutputFile> CreateNewOutputFile(const std::string& path);
-  std::intptr_t handle_ = -1; // file descriptor or HANDLE; -1 when closed
-};
+// The one way a file is written: creates a new file at `path` (UTF-8), owner read and write only,
+// and fills it from `produce`. Fails with ErrKind::Exists when anything is at the path (left
+// untouched, and `produce` is never called), ErrKind::System when the system refuses to create
+// or write it. A file this call created but could not complete is removed: when `produce` fails
+// its failure is returned, and a sink failure it did not pass on is returned in its place.
+Error WriteNewFile(const std::string& path, const FileProducer& produce);
 
-// Creates a new file at `path` (UTF-8) for writing only, with owner read and write permission.
-// Fails with ErrKind::Exists when anything is at the path (left untouched), ErrKind::System on
-// other failures.
-Result<OutputFile> CreateNewOutputFile(const std::string& path);
-
-// Creates a new file at `path` as CreateNewOutputFile does and writes `data`. A file that fails
-// while being written is closed and removed, so no half-written file is left behind.
-Error CreateNewFile(const std::string& path, std::string_view data);
-
-// Removes the file this run created at `path` and could not complete; `file` is closed first
-// (an open file cannot be removed on Windows). A failure to remove is ignored: the write error
-// is what the caller reports.
-void DiscardUnfinished(OutputFile& file, const std::string& path);
+// The same for bytes already held whole.
+Error WriteNewFile(const std::string& path, std::string_view bytes);
 
 } // namespace corvanto

@@ -1,6 +1,7 @@
 // POSIX side of the file reader and the create-new writer.
 // Only POSIX calls and the making of their error texts live here; no rule is decided in this file.
 #include "base/file_io.h"
+#include "base/file_io_internal.h"
 
 #include <cerrno>
 #include <fcntl.h>

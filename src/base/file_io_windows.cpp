@@ -1,6 +1,7 @@
 // Windows side of the file reader and the create-new writer.
 // Only Win32 calls and their UTF-8/UTF-16 conversion live here; no rule is decided in this file.
 #include "base/file_io.h"
+#include "base/file_io_internal.h"
 
 #include <windows.h>
 

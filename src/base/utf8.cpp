@@ -1,4 +1,4 @@
-// UTF-8 validation and repair, and conversion to and from UTF-16 and UTF-32.
+// The UTF-8 decoder, validation, repair and trimming, and conversion to and from UTF-16 and UTF-32.
 #include "base/utf8.h"
 
 #include <type_traits>
@@ -11,22 +11,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
-}
-
-// Decodes the valid sequence at s[i] of length `len` (from Utf8SequenceLength).
-char32_t decodeAt(std::string_view s, std::size_t i, std::size_t len) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  switch (len) {
-  case 1:
-    return b(0);
-  case 2:
-    return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  case 3:
-    return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  default:
-    return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-           (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  }
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -49,17 +33,17 @@ void appendUtf8(std::string& out, char32_t c) {
 
 // Calls emit(code point) for each character of `s`, U+FFFD for each invalid byte.
 template <class Emit> void decodeUtf8(std::string_view s, Emit emit) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t len = Utf8SequenceLength(s, i);
-    if (len == 0) {
-      emit(kReplacement);
-      ++i;
-    } else {
-      emit(decodeAt(s, i, len));
-      i += len;
-    }
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char c = DecodeUtf8(s, i);
+    emit(c.CodePoint);
+    i += c.Length;
   }
+}
+
+bool isUnicodeSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 template <class Units> void appendUtf16(Units& out, char32_t c) {
@@ -118,6 +102,27 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return 0;
 }
 
+Utf8Char DecodeUtf8(std::string_view s, std::size_t at) {
+  const std::size_t len = Utf8SequenceLength(s, at);
+  if (len == 0) return {};
+  static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<unsigned char>(s[at]) & kLeadMask[len];
+  for (std::size_t k = 1; k < len; ++k) {
+    c = (c << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
+  }
+  return {true, c, len};
+}
+
+Utf8Char DecodeUtf8Before(std::string_view s, std::size_t end) {
+  // Back over at most three continuation bytes to the lead byte of the last character.
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(s[start]))) {
+    --start;
+  }
+  if (const Utf8Char c = DecodeUtf8(s, start); c.Valid && c.Length == end - start) return c;
+  return {};
+}
+
 bool IsValidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -134,6 +139,24 @@ std::string SanitizeUtf8(std::string_view s) {
   out.reserve(s.size() + 8);
   decodeUtf8(s, [&](char32_t c) { appendUtf8(out, c); });
   return out;
+}
+
+std::string TrimUnicodeSpace(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    const Utf8Char c = DecodeUtf8(s, begin);
+    if (!c.Valid || !isUnicodeSpace(c.CodePoint)) break;
+    begin += c.Length;
+  }
+  // Read from the end within what is left, so the two trims never overlap.
+  const std::string_view rest = s.substr(begin);
+  std::size_t end = rest.size();
+  while (end > 0) {
+    const Utf8Char c = DecodeUtf8Before(rest, end);
+    if (!c.Valid || !isUnicodeSpace(c.CodePoint)) break;
+    end -= c.Length;
+  }
+  return std::string(rest.substr(0, end));
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {

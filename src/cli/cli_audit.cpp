@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/app_folder.h"
 #include "base/dir_list.h"
 #include "base/host.h"
 #include "base/path_join.h"
@@ -13,8 +14,6 @@
 #include "cli/shell_quote.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
-#include "flows/flows_internal.h"
-#include "paths/output_rules.h"
 
 namespace corvanto {
 
@@ -28,15 +27,10 @@ int fail(const std::string& message) {
   return kExitFailed;
 }
 
-// The application folder as the user would look for it.
-std::string applicationFolder(const Ui& ui) {
-  return JoinClean(ui.localAppData(), "QuillmereHub/Corvanto");
-}
-
 // A refusal of a location in the words of the command line: instead of the window's "choose
 // another name", the option that takes another name.
-std::string refusalFor(const Error& refusal, const std::string& option) {
-  if (refusal.Message != kOutputExists) return refusal.Message;
+std::string refusalFor(const OutputCheck& check, const std::string& option) {
+  if (!check.Taken) return check.Refusal.Message;
   return "el archivo ya existe; indica otro con " + option;
 }
 
@@ -57,12 +51,11 @@ int RunAudit(const AuditCliOptions& options) {
 
   // What output locations are judged against: the folder, or the backup read in its place.
   const bool backup = !options.Backup.empty();
-  const std::string config =
-      flows_internal::trimUnicodeSpace(backup ? options.Backup : options.Config);
+  const std::string config = TrimUnicodeSpace(backup ? options.Backup : options.Config);
   const std::string latest = latestSnapshot(ui);
   if (options.Before == kLatest) {
     if (latest.empty()) {
-      return fail("no hay ningún inventario ANTES en " + applicationFolder(ui) +
+      return fail("no hay ningún inventario ANTES en " + ApplicationFolder(ui.localAppData()) +
                   "; guárdalo con corvanto capture antes de actualizar, u omite --before para "
                   "una auditoría sin comparación");
     }
@@ -80,19 +73,20 @@ int RunAudit(const AuditCliOptions& options) {
   const std::string suggested =
       JoinClean(PathToUtf8(std::filesystem::current_path(ec)),
                 "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
-  if (flows_internal::isFolder(config) || (backup && ExaminePath(config) == PathKind::File)) {
+  const PathKind configKind = ExaminePath(config);
+  if (configKind == PathKind::Directory || (backup && configKind == PathKind::File)) {
     const std::string report =
         WithDefaultExtension(ReportPathFor(options.Report, suggested), "html");
-    if (Error e = CheckOutputOutsideConfig(report, config); Failed(e)) {
+    if (const OutputCheck c = CheckOutputLocation(report, config); Failed(c.Refusal)) {
       if (options.Report.empty()) {
         return fail("Ubicación no permitida: la carpeta actual no sirve para el informe (" +
-                    e.Message + "); indica otra con --report");
+                    c.Refusal.Message + "); indica otra con --report");
       }
-      return fail("Ubicación no permitida: " + report + ": " + refusalFor(e, "--report"));
+      return fail("Ubicación no permitida: " + report + ": " + refusalFor(c, "--report"));
     }
     if (!options.Json.empty() && options.Json != kStdout) {
-      if (Error e = CheckOutputOutsideConfig(options.Json, config); Failed(e)) {
-        return fail("Ubicación no permitida: " + options.Json + ": " + refusalFor(e, "--json"));
+      if (const OutputCheck c = CheckOutputLocation(options.Json, config); Failed(c.Refusal)) {
+        return fail("Ubicación no permitida: " + options.Json + ": " + refusalFor(c, "--json"));
       }
     }
     // The default keeps the flow's own suggestion, stamped when it asks.

@@ -2,21 +2,17 @@
 #include "cli/cli_backup_key.h"
 
 #include <cstdlib>
+#include <utility>
 
-#include "backup/backup_key.h"
 #include "base/host.h"
+#include "flows/backup_key_source.h"
 
 namespace corvanto {
 
-BackupKeySource CliBackupKey(std::string keyFile) {
-  return [keyFile]() -> Result<std::string> {
-    if (!keyFile.empty()) return KeyFromFile(keyFile);
-    if (const char* env = std::getenv(kBackupKeyVariable); env != nullptr && *env != '\0') {
-      return KeyFromText(env);
-    }
-    if (auto typed = ReadHiddenLine("Clave de la copia de seguridad: ")) return KeyFromText(*typed);
-    return {{}, MakeError(ErrKind::Refused, kMissingKeyMessage)};
-  };
+std::function<Result<std::string>()> CliBackupKey(std::string keyFile) {
+  const char* env = std::getenv(kBackupKeyVariable);
+  return BackupKeyFrom({std::move(keyFile), env != nullptr ? env : "",
+                        [] { return ReadHiddenLine("Clave de la copia de seguridad: "); }});
 }
 
 } // namespace corvanto

@@ -1,9 +1,10 @@
 // The key of an encrypted backup on the command line: never an argument value.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "backup/secure_tar.h"
+#include "base/error.h"
 
 namespace corvanto {
 
@@ -14,6 +15,6 @@ inline constexpr const char* kBackupKeyVariable = "CORVANTO_BACKUP_KEY";
 // (the key alone or the emergency kit), else the key in CORVANTO_BACKUP_KEY when set, else the
 // key typed on the terminal without echo. Fails with the missing-key text when none of them
 // gives one, or with the key file's error.
-BackupKeySource CliBackupKey(std::string keyFile);
+std::function<Result<std::string>()> CliBackupKey(std::string keyFile);
 
 } // namespace corvanto

@@ -1,8 +1,8 @@
 // The three screens of the window as text on a terminal.
 #include "cli/cli_screens.h"
 
+#include "base/app_folder.h"
 #include "base/ascii.h"
-#include "base/path_join.h"
 #include "flows/flows.h"
 #include "flows/screen_texts.h"
 #include "flows/screens.h"
@@ -31,7 +31,7 @@ std::string helpText(const Ui& ui) {
   const std::string windowsFolder = "LOCALAPPDATA\\QuillmereHub\\Corvanto";
   const std::string root = ui.localAppData();
   if (const std::size_t at = text.find(windowsFolder); at != std::string::npos && !root.empty()) {
-    text.replace(at, windowsFolder.size(), JoinClean(JoinClean(root, "QuillmereHub"), "Corvanto"));
+    text.replace(at, windowsFolder.size(), ApplicationFolder(root));
   }
   return text;
 }

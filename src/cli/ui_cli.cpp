@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/dir_list.h"
 #include "base/host.h"
 #include "base/path_join.h"
 #include "base/utf8.h"
@@ -12,7 +13,6 @@
 #include "cli/shell_quote.h"
 #include "cli/wrap.h"
 #include "flows/flows.h"
-#include "flows/flows_internal.h"
 
 namespace corvanto {
 
@@ -125,7 +125,7 @@ std::string ReportPathFor(const std::string& option, const std::string& suggeste
     return suggested;
   }
   // An existing folder receives the suggested name, as a save dialog opened in it would.
-  if (flows_internal::isFolder(option)) {
+  if (ExaminePath(option) == PathKind::Directory) {
     return JoinClean(option, PathToUtf8(PathFromUtf8(suggested).filename()));
   }
   return option;

@@ -2,8 +2,8 @@
 #include "flows/config_choice.h"
 
 #include "base/dir_list.h"
+#include "base/utf8.h"
 #include "flows/flows.h"
-#include "flows/flows_internal.h"
 
 namespace corvanto {
 
@@ -11,7 +11,7 @@ Result<ConfigChoice> selectedSource(const Ui& ui) {
   ConfigChoice choice;
   if (ui.backup) {
     BackupChoice backup = ui.backup();
-    std::string path = flows_internal::trimUnicodeSpace(backup.Path);
+    std::string path = TrimUnicodeSpace(backup.Path);
     if (!path.empty()) {
       choice.Title = "Copia de seguridad";
       if (ExaminePath(path) != PathKind::File) {

@@ -7,14 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "analysis/analysis.h"
-#include "analysis/baseline.h"
+#include "analysis/report.h"
 #include "base/ascii.h"
 #include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
 #include "flows/identity.h"
-#include "html/html.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
 
@@ -25,10 +23,7 @@ namespace {
 // Shell results above this value mean the page was handed to its program.
 constexpr std::uintptr_t kShellOpenedAbove = 32;
 
-struct Baseline {
-  VettedInventory Vetted;
-  std::string Path; // as the user named it
-};
+using flows_internal::Baseline;
 
 // What one audit carries from step to step.
 struct AuditRun {
@@ -104,24 +99,15 @@ void afterWrite(const AuditRunPtr& run) {
 
 // The analysis and the writes, on the thread of the long steps.
 void analyseAndWrite(AuditRun& run) {
-  const Snapshot* before = run.before ? &run.before->Vetted.Inventory : nullptr;
-  // The current inventory is still needed for the baseline description once the report exists.
-  run.report = Analyze(before, run.after.Value);
-  if (run.before) {
-    FillBaseline(run.report, run.before->Path, run.before->Vetted.Digest, *before, run.after.Value);
-  }
+  run.report = flows_internal::reportOf(run.before ? &*run.before : nullptr, run.after.Value);
   // The last moment a stop is taken: once begun, the writes run to their end.
   if (flows_internal::stopRequested(run.ui)) return;
   run.writing = true;
-  run.pageError = SaveHTML(run.path, run.report);
-  if (Failed(run.pageError)) {
-    return;
-  }
-  if (run.options.JsonText) {
-    run.json = ReportJSON(run.report);
-  } else if (!run.options.JsonPath.empty()) {
-    run.jsonError = writeNewFile(run.options.JsonPath, ReportJSON(run.report));
-  }
+  flows_internal::WrittenReport written = flows_internal::writeReport(
+      run.report, {run.path, run.options.JsonPath, run.options.JsonText});
+  run.pageError = written.PageError;
+  run.jsonError = written.JsonError;
+  run.json = std::move(written.Json);
 }
 
 void afterScan(const AuditRunPtr& run) {

@@ -53,17 +53,12 @@ std::string incompleteReasons(const Snapshot& inventory, std::size_t textSize,
 // Writes `text` to a new file; a file this call created but could not complete is removed, so
 // no partial inventory is left for the audit screen to offer.
 Error writeWhole(const std::string& path, std::string_view text) {
-  Result<OutputFile> created = CreateNewOutputFile(path);
-  if (Failed(created.Err)) {
-    return created.Err;
-  }
-  Error written = created.Value.write(text);
-  if (Failed(written)) {
-    DiscardUnfinished(created.Value, path);
-    return Wrap("no se pudo escribir " + path, written);
-  }
-  created.Value.close();
-  return {};
+  return WriteNewFile(path, [&path, text](const FileSink& sink) {
+    if (Error written = sink(text); Failed(written)) {
+      return Wrap("no se pudo escribir " + path, written);
+    }
+    return Error{};
+  });
 }
 
 // What one capture carries from step to step.

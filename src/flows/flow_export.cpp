@@ -8,7 +8,6 @@
 #include "base/path_join.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
-#include "inventory/inventory.h"
 #include "paths/output_rules.h"
 
 namespace corvanto {
@@ -33,7 +32,7 @@ void finish(const ExportRunPtr& run, bool written) {
 void copyFile(ExportRun& run) {
   auto [bytes, readError] = ReadFileBounded(run.src, flows_internal::kMaxInventoryBytes);
   run.readError = readError;
-  if (!Failed(readError)) run.writeError = writeNewFile(run.dest, bytes);
+  if (!Failed(readError)) run.writeError = WriteNewFile(run.dest, bytes);
 }
 
 void afterCopy(const ExportRunPtr& run) {

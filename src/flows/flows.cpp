@@ -2,27 +2,31 @@
 // application folder, the newest saved inventory, the version threshold and file-name stamps.
 #include "flows/flows.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "base/app_folder.h"
+#include "base/dir_list.h"
+#include "base/dir_walk.h"
 #include "base/path_join.h"
 #include "base/utf8.h"
-#include "flows/flows_internal.h"
 #include "paths/output_rules.h"
 
 namespace corvanto {
 
-using namespace flows_internal;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kVendorFolder = "QuillmereHub";
-constexpr const char* kProductFolder = "Corvanto";
+// Whether `path` names an existing folder (links followed; a file or an unreachable path is not).
+bool isFolder(const std::string& path) {
+  return ExaminePath(path) == PathKind::Directory;
+}
+
 // Never created: only handed to the location rules so that they judge an existing level as the
 // folder that would receive output.
 constexpr const char* kProbeName = ".auditor-check-not-created";
@@ -111,7 +115,7 @@ Error createMissingBase(const std::string& base, const std::string& config) {
 } // namespace
 
 Result<std::string> selectedConfig(const Ui& ui) {
-  std::string text = trimUnicodeSpace(ui.getText(UiBox::Folder));
+  std::string text = TrimUnicodeSpace(ui.getText(UiBox::Folder));
   if (text.empty()) {
     return {{}, MakeError(ErrKind::Refused, "selecciona o escribe la ruta de la carpeta config")};
   }
@@ -129,22 +133,15 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
   if (Error e = createMissingBase(base, config); Failed(e)) {
     return {{}, e};
   }
-  for (const char* level : {kVendorFolder, kProductFolder}) {
+  for (const std::string_view level : kApplicationFolderLevels) {
     const std::string next = JoinClean(base, level);
     if (!isFolder(next)) {
       // The rules judge the folder that would hold the new level; nothing is created before.
       if (Error e = CheckOutputOutsideConfig(next, config); Failed(e)) {
         return {{}, Wrap(next, e)};
       }
-      std::error_code ec;
-      fs::create_directory(PathFromUtf8(next), ec);
-      if (ec && ec != std::errc::file_exists) {
-        return {{},
-                MakeError(ErrKind::System,
-                          "no se pudo crear la carpeta " + next + ": " + ec.message())};
-      }
-      if (!ec) {
-        fs::permissions(PathFromUtf8(next), fs::perms::owner_all, fs::perm_options::replace, ec);
+      if (Error e = createOwnerOnly(next); Failed(e)) {
+        return {{}, e};
       }
     }
     base = next;
@@ -155,33 +152,32 @@ Result<std::string> saveDir(const Ui& ui, const std::string& config) {
   return {std::move(base), {}};
 }
 
+OutputCheck CheckOutputLocation(const std::string& path, const std::string& config) {
+  Error refusal = CheckOutputOutsideConfig(path, config);
+  const bool taken = Failed(refusal) && refusal.Message == kOutputExists;
+  return {std::move(refusal), taken};
+}
+
 std::string latestSnapshot(const Ui& ui) {
   const std::string root = ui.localAppData();
   if (root.empty()) {
     return {};
   }
-  const std::string dir = JoinClean(JoinClean(root, kVendorFolder), kProductFolder);
-  std::error_code ec;
-  fs::directory_iterator it(PathFromUtf8(dir), ec);
-  if (ec) {
+  const std::string dir = ApplicationFolder(root);
+  const std::optional<std::vector<DirEntry>> entries = ListDir(dir);
+  if (!entries) {
     return {};
   }
-  std::vector<std::string> names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    // The kind comes from the entry itself: a link is never taken for the folder it names.
-    std::error_code kindError;
-    if (it->symlink_status(kindError).type() == fs::file_type::directory) {
-      continue;
-    }
-    const std::string name = PathToUtf8(it->path().filename());
-    if (name.starts_with("antes_") && name.ends_with(".json")) {
-      names.push_back(name);
+  // The listing is in ascending byte order, so the last name kept is the newest capture. Kinds
+  // come from the entries themselves: a link is never taken for the folder it names.
+  const DirEntry* newest = nullptr;
+  for (const DirEntry& entry : *entries) {
+    if (entry.Kind != EntryKind::Directory && entry.Name.starts_with("antes_") &&
+        entry.Name.ends_with(".json")) {
+      newest = &entry;
     }
   }
-  if (ec || names.empty()) {
-    return {};
-  }
-  return JoinClean(dir, *std::max_element(names.begin(), names.end()));
+  return newest ? JoinClean(dir, newest->Name) : std::string();
 }
 
 VersionCheck versionIsNewer(std::string_view s) {

@@ -22,6 +22,17 @@ Result<std::string> selectedConfig(const Ui& ui);
 // against `config` on every call, so a refused folder is reported even when it already exists.
 Result<std::string> saveDir(const Ui& ui, const std::string& config);
 
+// The location rules every action applies to a new output file at `path` (a fixed local disk,
+// outside the configuration `config`, nothing at the path yet), for a front end that knows a path
+// before an action starts; the action judges it again before writing. `Taken` is set when the
+// only fault is that something already exists at the path, which a front end may advise on in
+// its own words.
+struct OutputCheck {
+  Error Refusal;
+  bool Taken = false;
+};
+OutputCheck CheckOutputLocation(const std::string& path, const std::string& config);
+
 // Full path of the newest "antes_*.json" in the application folder; empty when there is none
 // or the folder cannot be listed. Creates nothing.
 std::string latestSnapshot(const Ui& ui);

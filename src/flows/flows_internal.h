@@ -1,12 +1,14 @@
-// Helpers the flows share: trimming, folder test, the size bound of a saved inventory.
+// Helpers the flows share: the size bound of a saved inventory, the stop request, the scan, and
+// the report of two inventories with its outputs.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "analysis/report.h"
 #include "base/error.h"
 #include "flows/config_choice.h"
+#include "inventory/inventory.h"
 #include "inventory/snapshot.h"
 
 namespace corvanto {
@@ -19,13 +21,6 @@ namespace flows_internal {
 // above it is refused rather than read into memory.
 inline constexpr std::uint64_t kMaxInventoryBytes = 32u << 20;
 
-// Text without leading and trailing Unicode white space (line breaks, no-break and wide spaces
-// included).
-std::string trimUnicodeSpace(std::string_view s);
-
-// Whether `path` names an existing folder (links followed; a file or an unreachable path is not).
-bool isFolder(std::string_view path);
-
 // Whether the user has asked the front end to stop the running action.
 bool stopRequested(const Ui& ui);
 
@@ -33,6 +28,34 @@ bool stopRequested(const Ui& ui);
 // to the Ui's scanProgress. Once the user asks to stop it reads nothing more and tells no more
 // stages, and what it returns is to be discarded.
 Result<Snapshot> scanForAction(const Ui& ui, const ConfigChoice& choice);
+
+// A before-inventory the user named, vetted (its inventory and the digest of its bytes), and the
+// path as named, whose last element names it in the report.
+struct Baseline {
+  VettedInventory Vetted;
+  std::string Path;
+};
+
+// The report of the current inventory `after`, compared with `before` when there is one, whose
+// description then fills the report's baseline fields.
+Report reportOf(const Baseline* before, const Snapshot& after);
+
+// Where a report goes: its page, then its JSON, written to a new file or handed back as text.
+struct ReportOutputs {
+  std::string PagePath;  // empty: no page
+  std::string JsonPath;  // empty: no JSON file
+  bool JsonText = false; // the JSON handed back in WrittenReport::Json
+};
+
+// What became of the outputs; nothing is written after a failure.
+struct WrittenReport {
+  Error PageError;
+  Error JsonError;
+  std::string Json; // when ReportOutputs::JsonText asked for it
+};
+
+// Writes the page of `report` and then its JSON, as `outputs` ask, each as a new file.
+WrittenReport writeReport(const Report& report, const ReportOutputs& outputs);
 
 } // namespace flows_internal
 

@@ -39,15 +39,6 @@ void AppendEscapedHTML(std::string& out, std::string_view text) {
 
 namespace {
 
-char32_t decodeAt(std::string_view s, std::size_t at, std::size_t len) {
-  static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = static_cast<unsigned char>(s[at]) & kLeadMask[len];
-  for (std::size_t i = 1; i < len; ++i) {
-    c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
-  }
-  return c;
-}
-
 bool changesDirection(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2066 && c <= 0x2069) || // controls
@@ -60,13 +51,9 @@ bool changesDirection(char32_t c) {
 
 bool NeedsBidiIsolation(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = Utf8SequenceLength(text, i);
-    if (len == 0) {
-      ++i;
-      continue;
-    }
-    if (len > 1 && changesDirection(decodeAt(text, i, len))) return true;
-    i += len;
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (c.Valid && c.Length > 1 && changesDirection(c.CodePoint)) return true;
+    i += c.Length;
   }
   return false;
 }

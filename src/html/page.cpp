@@ -128,9 +128,9 @@ void writeTiles(PageWriter& w, const Report& r) {
 
 void writeFinding(PageWriter& w, const Finding& f) {
   w.raw("<div class=\"item ");
-  w.attr(f.Level);
+  w.attr(LevelWord(f.Level));
   w.raw("\">\n<div class=\"tag\">");
-  w.text(f.Level);
+  w.text(LevelWord(f.Level));
   w.raw(" · ");
   w.text(f.Code);
   w.raw("</div>\n<h3>");
@@ -198,7 +198,7 @@ void writeRepositories(PageWriter& w, const Report& r) {
 
 void writeGuide(PageWriter& w, const ManualCheck& g) {
   w.raw("<details class=\"item manual\">\n<summary><b>");
-  w.text(g.Category);
+  w.text(GuideCategory(g.Kind));
   w.raw("</b> · ");
   w.text(g.Name);
   w.raw("</summary>\n<p><b>Datos constatados:</b> ");
@@ -222,7 +222,7 @@ void writeGuide(PageWriter& w, const ManualCheck& g) {
   w.raw("\" data-name=\"");
   w.attr(g.Name);
   w.raw("\" data-category=\"");
-  w.attr(g.Category);
+  w.attr(GuideCategory(g.Kind));
   w.raw("\">\n<option value=\"pendiente\" selected>Pendiente</option>\n"
         "<option value=\"funciona\">Funciona</option>\n"
         "<option value=\"falla\">No funciona</option>\n"

@@ -27,10 +27,6 @@ class JsonWriter;
 // One repository record as the inventory file writes it (reports list the same records).
 void WriteRepositoryJSON(JsonWriter& w, const Repository& r);
 
-// Creates a new file (failing with ErrKind::Exists if anything is at the path), owner read and
-// write, and writes `data`. A file that fails while being written is removed.
-Error writeNewFile(const std::string& path, std::string_view data);
-
 // Writes the inventory text of `s` to a new file at `path`, in pieces as it is made. A file this
 // call created but could not complete is removed.
 Error SaveSnapshot(const std::string& path, const Snapshot& s);

@@ -1,12 +1,9 @@
 // Writing inventories as new files, and loading inventory files of schemas 1 to 4 with the checks
 // that make a file fit to be the baseline of a comparison.
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "base/ascii.h"
 #include "base/file_io.h"
-#include "base/utf8.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
 #include "inventory/vocabulary.h"
@@ -267,25 +264,15 @@ Error refused(std::string text) {
 
 } // namespace
 
-Error writeNewFile(const std::string& path, std::string_view data) {
-  return CreateNewFile(path, data);
-}
-
 Error SaveSnapshot(const std::string& path, const Snapshot& s) {
-  Result<OutputFile> created = CreateNewOutputFile(path);
-  if (Failed(created.Err)) return created.Err;
-  Error failure;
-  const bool written = WriteInventory(s, [&](std::string_view piece) {
-    failure = created.Value.write(piece);
-    return !Failed(failure);
-  });
-  created.Value.close();
-  if (!written) {
-    std::error_code ignored;
-    std::filesystem::remove(PathFromUtf8(path), ignored);
+  return WriteNewFile(path, [&s](const FileSink& sink) {
+    Error failure;
+    WriteInventory(s, [&](std::string_view piece) {
+      failure = sink(piece);
+      return !Failed(failure);
+    });
     return failure;
-  }
-  return {};
+  });
 }
 
 // The whole load; without `complete` the completeness checks are left out (a current scan may

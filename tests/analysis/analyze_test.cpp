@@ -1,6 +1,7 @@
 // The whole analysis: scan facts, the partial-scan and identity findings, the guide filters, the
 // order by level, the counts and the verdict.
 #include "analysis/analysis.h"
+#include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +62,7 @@ TEST(Analyze, VerdictAndIdentity) {
     const std::vector<Finding> identity = withCode(r.Findings, "IDENTITY_UNVERIFIED");
     if (c.identityFinding) {
       ASSERT_EQ(identity.size(), 1u) << c.name;
-      EXPECT_EQ(
-          identity[0],
-          (Finding{"warning", "IDENTITY_UNVERIFIED", "Identidad de la instalación no verificable",
-                   "Falta la huella en una de las capturas; la comparación es orientativa y "
-                   "no está validada.",
-                   "Confirma manualmente que ambas capturas corresponden a la misma "
-                   "instalación."}));
+      EXPECT_EQ(identity[0], makeFinding<kIdentityUnverified>()) << c.name;
     } else {
       EXPECT_TRUE(identity.empty()) << c.name;
     }
@@ -89,11 +84,7 @@ TEST(Analyze, PartialReferenceScan) {
     EXPECT_EQ(r.ScanCoverage, after.ExtendedScanStatus);
     const std::vector<Finding> got = withCode(r.Findings, "SCAN_INCOMPLETE");
     if (partial) {
-      const Finding expected{"warning", "SCAN_INCOMPLETE", "Lectura parcial de referencias",
-                             after.ExtendedScanStatus,
-                             "Comprueba los permisos y el tamaño de los archivos; el análisis no "
-                             "es completo."};
-      EXPECT_EQ(got, std::vector<Finding>{expected});
+      EXPECT_EQ(got, std::vector<Finding>{makeFinding<kScanIncomplete>(after.ExtendedScanStatus)});
       EXPECT_EQ(r.Verdict, "REQUIERE REVISIÓN");
     } else {
       EXPECT_TRUE(got.empty());
@@ -139,7 +130,7 @@ TEST(Analyze, FindingsAreOrderedByLevelKeepingProductionOrder) {
                 "RESOURCES_UNKNOWN", "REPAIRS_MANUAL", "EXPECTED_HACS_ENTITY_REMOVED", // infos
                 "REPOSITORY_NAMES_UNAVAILABLE",                                        //
                 "MARKETPLACE_ENTRY"}));                                                // ok
-  EXPECT_EQ(r.Counts, (CountsMap{{"error", 2}, {"warning", 4}, {"info", 4}, {"ok", 1}}));
+  EXPECT_EQ(r.Counts, (LevelCounts{/*error*/ 2, /*warning*/ 4, /*info*/ 4, /*ok*/ 1}));
   EXPECT_EQ(r.Verdict, "INCIDENCIAS DETECTADAS");
 }
 
@@ -150,7 +141,9 @@ TEST(Analyze, GuideFiltersKeepNumbersAndOrder) {
                        {"valid", {}},
                        {"unclear", {}},
                        {"blank", {}}};
-  before.Plugins = {{"lostcard", {}}};
+  // A lost card folder named like a folder that was no active integration is dropped too: the
+  // filter takes every possible-loss guide by its name.
+  before.Plugins = {{"lostcard", {}}, {"residuegone", {}}};
   Snapshot after = cleanInventory();
   after.Components = {{"valid", component(true, true, "valid", "integracion_estructura_valida")},
                       {"unclear", component(true, true, "unclear", "requiere_revision")},
@@ -159,9 +152,9 @@ TEST(Analyze, GuideFiltersKeepNumbersAndOrder) {
   const Report r = Analyze(&before, after);
   EXPECT_EQ(guideLabels(r.ManualChecks),
             (std::vector<std::string>{
-                "m1 activegone", "m3 lostcard", "m4 Marketplace y reparaciones",
-                "m5 Integraciones y automatizaciones", "m6 Repositorios personalizados", "m9 valid",
-                "v3_1 Referencias a Telegram"}));
+                "m1 activegone", "m3 lostcard", "m5 Marketplace y reparaciones",
+                "m6 Integraciones y automatizaciones", "m7 Repositorios personalizados",
+                "m10 valid", "v3_1 Referencias a Telegram"}));
 
   // Without a before-inventory the loss filter does not apply, the integration filter does.
   const Report alone = Analyze(nullptr, after);

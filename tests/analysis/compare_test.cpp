@@ -1,5 +1,6 @@
 // The comparison stage: fixed fields, summary counters and the comparison findings with their
-// conditions, texts, levels and order.
+// conditions, details and order.
+#include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 
 #include <functional>
@@ -41,61 +42,43 @@ struct Case {
 // clang-format off
 const std::vector<Case>& cases() {
   static const std::vector<Case> table{
-      {"NoStorage", false, [](Snapshot& a, Snapshot&) { a.StorageVisible = false; }, "NO_STORAGE",
-       {{"warning", "NO_STORAGE", "No se encuentra .storage", "La carpeta no incluye los archivos internos de Home Assistant; es una auditoría muy parcial.", "Selecciona la raíz de configuración completa (con archivos ocultos)."}}},
-      {"ReadErrorsJoined", false, [](Snapshot& a, Snapshot&) { a.ReadErrors = {"uno: x", "dos"}; }, "READ_ERRORS",
-       {{"warning", "READ_ERRORS", "Archivos internos no legibles", "uno: x; dos", "Comprueba los permisos y que la copia no esté incompleta."}}},
+      {"NoStorage", false, [](Snapshot& a, Snapshot&) { a.StorageVisible = false; }, "NO_STORAGE", {makeFinding<kNoStorage>()}},
+      {"ReadErrorsJoined", false, [](Snapshot& a, Snapshot&) { a.ReadErrors = {"uno: x", "dos"}; }, "READ_ERRORS", {makeFinding<kReadErrors>("uno: x; dos")}},
       {"NoReadErrors", false, [](Snapshot&, Snapshot&) {}, "READ_ERRORS", {}},
-      {"DisabledHacsEntry", false, [](Snapshot& a, Snapshot&) { a.ConfigEntries["h"] = {"hacs", "", true}; }, "OLD_HACS_ENTRY",
-       {{"warning", "OLD_HACS_ENTRY", "La entrada anterior de HACS sigue registrada", "La configuración conserva una entrada con dominio hacs.", "Comprueba Marketplace y Reparaciones; no modifiques manualmente .storage."}}},
-      {"MarketplaceEntry", false, [](Snapshot& a, Snapshot&) { a.ConfigEntries["e-market"].Disabled = true; }, "MARKETPLACE_ENTRY",
-       {{"ok", "MARKETPLACE_ENTRY", "Marketplace consta en el registro", "Se ha localizado una entrada persistente del dominio marketplace.", ""}}},
-      {"NoMarketplaceEntry", false, [](Snapshot& a, Snapshot&) { a.ConfigEntries.clear(); }, "MARKETPLACE_ENTRY_UNKNOWN",
-       {{"info", "MARKETPLACE_ENTRY_UNKNOWN", "No se ve una entrada persistente de Marketplace", "Al formar parte de Home Assistant, la falta de esta entrada no demuestra ningún error.", "Comprueba en Ajustes que Marketplace se abre correctamente."}}},
+      {"DisabledHacsEntry", false, [](Snapshot& a, Snapshot&) { a.ConfigEntries["h"] = {"hacs", "", true}; }, "OLD_HACS_ENTRY", {makeFinding<kOldHacsEntry>()}},
+      {"MarketplaceEntry", false, [](Snapshot& a, Snapshot&) { a.ConfigEntries["e-market"].Disabled = true; }, "MARKETPLACE_ENTRY", {makeFinding<kMarketplaceEntry>()}},
+      {"NoMarketplaceEntry", false, [](Snapshot& a, Snapshot&) { a.ConfigEntries.clear(); }, "MARKETPLACE_ENTRY_UNKNOWN", {makeFinding<kMarketplaceEntryUnknown>()}},
       {"MarketplaceEntryHidesUnknown", false, [](Snapshot&, Snapshot&) {}, "MARKETPLACE_ENTRY_UNKNOWN", {}},
-      {"HacsFolder", false, [](Snapshot& a, Snapshot&) { a.Components["hacs"] = {}; }, "OLD_HACS_FOLDER",
-       {{"warning", "OLD_HACS_FOLDER", "Permanece custom_components/hacs", "La carpeta de la integración antigua sigue presente.", "Consulta registros y documentación de migración antes de tocar archivos."}}},
+      {"HacsFolder", false, [](Snapshot& a, Snapshot&) { a.Components["hacs"] = {}; }, "OLD_HACS_FOLDER", {makeFinding<kOldHacsFolder>()}},
       {"MissingResourcesInListOrder", false, [](Snapshot& a, Snapshot&) { a.Resources = {missingResource(2), quietInventory().Resources[0], missingResource(1)}; }, "MISSING_RESOURCE",
-       {{"error", "MISSING_RESOURCE", "Recurso de dashboard sin archivo", "/hacsfiles/c2/c.js", "Comprueba el recurso; no cambies rutas que ya funcionan."},
-        {"error", "MISSING_RESOURCE", "Recurso de dashboard sin archivo", "/hacsfiles/c1/c.js", "Comprueba el recurso; no cambies rutas que ya funcionan."}}},
-      {"ThirtyOneMissingResources", false, [](Snapshot& a, Snapshot&) { for (int i = 0; i < 31; ++i) a.Resources.push_back(missingResource(i)); }, "MANY_MISSING_RESOURCES",
-       {{"warning", "MANY_MISSING_RESOURCES", "Más recursos de dashboard ausentes", "Hay otros 1 recursos sin archivo.", "Consulta el listado de recursos de Home Assistant."}}},
+       {makeFinding<kMissingResource>("/hacsfiles/c2/c.js"), makeFinding<kMissingResource>("/hacsfiles/c1/c.js")}},
+      {"ThirtyOneMissingResources", false, [](Snapshot& a, Snapshot&) { for (int i = 0; i < 31; ++i) a.Resources.push_back(missingResource(i)); }, "MANY_MISSING_RESOURCES", {makeFinding<kManyMissingResources>("1")}},
       {"ThirtyMissingResources", false, [](Snapshot& a, Snapshot&) { for (int i = 0; i < 30; ++i) a.Resources.push_back(missingResource(i)); }, "MANY_MISSING_RESOURCES", {}},
-      {"AllResourceFilesPresent", false, [](Snapshot& a, Snapshot&) { a.Resources.push_back(a.Resources[0]); }, "RESOURCE_FILES",
-       {{"ok", "RESOURCE_FILES", "Archivos de recursos presentes", "Se localizaron 2 referencias de recursos locales y sus archivos están presentes; no se han comprobado todos los recursos ni su presentación.", "Comprueba igualmente que las tarjetas se rendericen correctamente."}}},
+      {"AllResourceFilesPresent", false, [](Snapshot& a, Snapshot&) { a.Resources.push_back(a.Resources[0]); }, "RESOURCE_FILES", {makeFinding<kResourceFiles>("2")}},
       {"OneMissingHidesResourceFiles", false, [](Snapshot& a, Snapshot&) { a.Resources.push_back(missingResource(0)); }, "RESOURCE_FILES", {}},
       {"OneMissingHidesResourcesUnknown", false, [](Snapshot& a, Snapshot&) { a.Resources = {missingResource(0)}; }, "RESOURCES_UNKNOWN", {}},
-      {"NoResources", false, [](Snapshot& a, Snapshot&) { a.Resources.clear(); }, "RESOURCES_UNKNOWN",
-       {{"info", "RESOURCES_UNKNOWN", "No se identificaron recursos comunitarios", "La búsqueda no incluye todos los YAML externos ni recursos dinámicos.", "Abre tus dashboards y comprueba las tarjetas personalizadas."}}},
-      {"NoRepairs", false, [](Snapshot& a, Snapshot&) { a.Repairs.clear(); }, "REPAIRS_MANUAL",
-       {{"info", "REPAIRS_MANUAL", "Revisar reparaciones en Home Assistant", "No se han encontrado avisos relacionados en el registro persistente; puede haber avisos que no estén ahí.", "Abre Ajustes → Sistema → Reparaciones."}}},
+      {"NoResources", false, [](Snapshot& a, Snapshot&) { a.Resources.clear(); }, "RESOURCES_UNKNOWN", {makeFinding<kResourcesUnknown>()}},
+      {"NoRepairs", false, [](Snapshot& a, Snapshot&) { a.Repairs.clear(); }, "REPAIRS_MANUAL", {makeFinding<kRepairsManual>()}},
       {"AnyRepairHidesRepairsManual", false, [](Snapshot& a, Snapshot&) { a.Repairs = {Repair{}}; }, "REPAIRS_MANUAL", {}},
       {"LegacyKeysAscendingEvenWhenEmpty", false, [](Snapshot& a, Snapshot&) { a.Legacy = {{"python_scripts", 0}, {"apps", 3}}; }, "LEGACY_SCRIPTS",
-       {{"info", "LEGACY_SCRIPTS", "Código Python en apps", "Se localizaron 3 archivos .py. No se puede determinar si los instaló HACS.", "Si venían de HACS, revisa su nuevo mecanismo de actualización."},
-        {"info", "LEGACY_SCRIPTS", "Código Python en python_scripts", "Se localizaron 0 archivos .py. No se puede determinar si los instaló HACS.", "Si venían de HACS, revisa su nuevo mecanismo de actualización."}}},
+       {makeFinding<kLegacyScripts>("apps", "3"), makeFinding<kLegacyScripts>("python_scripts", "0")}},
       {"LostCardFolders", true, [](Snapshot& a, Snapshot& b) { b.Plugins = {{"zeta", {}}, {"Beta", {"b.js"}}, {"kept", {}}}; a.Plugins = {{"kept", {}}}; }, "MISSING_BEFORE_tarjetas",
-       {{"error", "MISSING_BEFORE_tarjetas", "No se encuentra tarjetas anterior: Beta", "El elemento figuraba en la captura anterior pero no aparece ahora.", "Revisa si se eliminó voluntariamente; si no, investiga la migración sin reinstalar a ciegas."},
-        {"error", "MISSING_BEFORE_tarjetas", "No se encuentra tarjetas anterior: zeta", "El elemento figuraba en la captura anterior pero no aparece ahora.", "Revisa si se eliminó voluntariamente; si no, investiga la migración sin reinstalar a ciegas."}}},
+       {makeFinding<kMissingBefore>("tarjetas", "Beta"), makeFinding<kMissingBefore>("tarjetas", "zeta")}},
       {"LostThemesSorted", true, [](Snapshot& a, Snapshot& b) { b.Themes = {"z.yaml", "dark/a.yaml", "keep.yaml"}; a.Themes = {"keep.yaml", "new.yaml"}; }, "MISSING_BEFORE_temas",
-       {{"error", "MISSING_BEFORE_temas", "No se encuentra temas anterior: dark/a.yaml", "El elemento figuraba en la captura anterior pero no aparece ahora.", "Revisa si se eliminó voluntariamente; si no, investiga la migración sin reinstalar a ciegas."},
-        {"error", "MISSING_BEFORE_temas", "No se encuentra temas anterior: z.yaml", "El elemento figuraba en la captura anterior pero no aparece ahora.", "Revisa si se eliminó voluntariamente; si no, investiga la migración sin reinstalar a ciegas."}}},
-      {"LostTemplate", true, [](Snapshot&, Snapshot& b) { b.Templates = {"macros.jinja"}; }, "MISSING_BEFORE_plantillas",
-       {{"error", "MISSING_BEFORE_plantillas", "No se encuentra plantillas anterior: macros.jinja", "El elemento figuraba en la captura anterior pero no aparece ahora.", "Revisa si se eliminó voluntariamente; si no, investiga la migración sin reinstalar a ciegas."}}},
+       {makeFinding<kMissingBefore>("temas", "dark/a.yaml"), makeFinding<kMissingBefore>("temas", "z.yaml")}},
+      {"LostTemplate", true, [](Snapshot&, Snapshot& b) { b.Templates = {"macros.jinja"}; }, "MISSING_BEFORE_plantillas", {makeFinding<kMissingBefore>("plantillas", "macros.jinja")}},
       {"JsFilesGoneInBeforeListOrder", true, [](Snapshot& a, Snapshot& b) { b.Plugins = {{"card", {"z.js", "a.js", "same.js"}}, {"gone", {"g.js"}}}; a.Plugins = {{"card", {"same.js", "extra.js"}}}; }, "JS_FILE_CHANGED",
-       {{"warning", "JS_FILE_CHANGED", "Archivo JS anterior no localizado", "card/z.js", "Puede haberse renombrado o sustituido en una actualización; revisa la tarjeta."},
-        {"warning", "JS_FILE_CHANGED", "Archivo JS anterior no localizado", "card/a.js", "Puede haberse renombrado o sustituido en una actualización; revisa la tarjeta."}}},
-      {"EntryMissingExceptHacs", true, [](Snapshot& a, Snapshot& b) { b.ConfigEntries = {{"e1", {"hue", "", false}}, {"e0", {"hacs", "", false}}, {"e-market", {"marketplace", "", false}}}; (void)a; }, "ENTRY_MISSING",
-       {{"warning", "ENTRY_MISSING", "Entrada anterior no localizada", "e1 (hue)", "Verifica si la integración se ha reconfigurado o eliminado intencionadamente."}}},
+       {makeFinding<kJsFileChanged>("card/z.js"), makeFinding<kJsFileChanged>("card/a.js")}},
+      {"EntryMissingExceptHacs", true, [](Snapshot&, Snapshot& b) { b.ConfigEntries = {{"e1", {"hue", "", false}}, {"e0", {"hacs", "", false}}, {"e-market", {"marketplace", "", false}}}; }, "ENTRY_MISSING",
+       {makeFinding<kEntryMissing>("e1", "hue")}},
       {"UpdatesCompared", true, [](Snapshot& a, Snapshot& b) {
          b.Entities = {{"update.a", {"", "hacs", false}}, {"update.b", {"", "marketplace", false}}, {"update.c", {"", "hacs", true}}, {"update.d", {"", "other", false}}};
          a.Entities = {{"update.a", {"", "marketplace", false}}}; }, "UPDATES_COMPARED",
-       {{"info", "UPDATES_COMPARED", "Entidades de actualización comparadas", "Entidades update habilitadas antes: 2. Después: 1. Los IDs faltantes se enumeran cuando los hay.", ""}}},
+       {makeFinding<kUpdatesCompared>("2", "1")}},
       {"NoUpdatesAfter", true, [](Snapshot&, Snapshot& b) { b.Entities = {{"update.a", {"", "hacs", false}}}; }, "UPDATES_COMPARED", {}},
-      {"BaselinePartial", true, [](Snapshot&, Snapshot& b) { b.StorageVisible = false; }, "BASELINE_PARTIAL",
-       {{"info", "BASELINE_PARTIAL", "La captura anterior carecía de .storage", "No se puede garantizar que se hayan conservado las entidades o entradas anteriores.", ""}}},
+      {"BaselinePartial", true, [](Snapshot&, Snapshot& b) { b.StorageVisible = false; }, "BASELINE_PARTIAL", {makeFinding<kBaselinePartial>()}},
       {"StorageLostAfterIsNotBaselinePartial", true, [](Snapshot& a, Snapshot&) { a.StorageVisible = false; }, "BASELINE_PARTIAL", {}},
-      {"NoBaseline", false, [](Snapshot&, Snapshot&) {}, "NO_BASELINE",
-       {{"info", "NO_BASELINE", "Sin inventario anterior", "Se revisó el estado actual, pero no es posible determinar qué archivos o entidades faltaban antes de migrar.", "Para otra actualización, guarda primero una captura ANTES."}}},
+      {"NoBaseline", false, [](Snapshot&, Snapshot&) {}, "NO_BASELINE", {makeFinding<kNoBaseline>()}},
       {"BaselineGivenHidesNoBaseline", true, [](Snapshot&, Snapshot&) {}, "NO_BASELINE", {}},
   };
   return table;
@@ -200,7 +183,7 @@ TEST(Compare, FixedFields) {
       << without.GeneratedUTC;
   EXPECT_FALSE(without.ManualChecks.empty());
   EXPECT_TRUE(without.Verdict.empty());
-  EXPECT_TRUE(without.Counts.empty());
+  EXPECT_EQ(without.Counts, LevelCounts{}) << "counted only once the analysis is complete";
 }
 
 } // namespace

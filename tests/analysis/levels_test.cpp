@@ -1,4 +1,4 @@
-// Level priority, the stable order by level, the counts and the verdict rule.
+// The stable order by level, the counts, the verdict rule and the level words.
 #include "analysis/internal.h"
 
 #include <gtest/gtest.h>
@@ -9,29 +9,25 @@ namespace corvanto {
 
 namespace {
 
-Finding at(const char* level, const char* code) {
+Finding at(Level level, const char* code) {
   return Finding{level, code, "", "", ""};
 }
 
-TEST(Levels, PriorityRunsFromErrorToOk) {
-  EXPECT_EQ(levelPriority("error"), 0);
-  EXPECT_EQ(levelPriority("warning"), 1);
-  EXPECT_EQ(levelPriority("info"), 2);
-  EXPECT_EQ(levelPriority("ok"), 3);
-  EXPECT_GT(levelPriority("Error"), levelPriority("ok"));
-}
-
-TEST(Levels, SortIsStableWithinALevel) {
-  std::vector<Finding> f{at("warning", "A"), at("error", "B"), at("warning", "C"), at("ok", "D"),
-                         at("info", "E")};
+TEST(Levels, SortRunsFromErrorToOkAndIsStableWithinALevel) {
+  std::vector<Finding> f{at(Level::Warning, "A"), at(Level::Error, "B"), at(Level::Warning, "C"),
+                         at(Level::Ok, "D"), at(Level::Info, "E")};
   sortFindingsByLevel(f);
   EXPECT_EQ(codesOf(f), (std::vector<std::string>{"B", "A", "C", "E", "D"}));
 }
 
-TEST(Levels, CountsAlwaysHoldTheFourLevels) {
-  EXPECT_EQ(countFindings({}), (CountsMap{{"error", 0}, {"warning", 0}, {"info", 0}, {"ok", 0}}));
-  EXPECT_EQ(countFindings({at("ok", "x"), at("warning", "y"), at("ok", "z")}),
-            (CountsMap{{"error", 0}, {"warning", 1}, {"info", 0}, {"ok", 2}}));
+TEST(Levels, CountsHoldEveryLevel) {
+  EXPECT_EQ(countFindings({}), (LevelCounts{0, 0, 0, 0}));
+  const LevelCounts counts =
+      countFindings({at(Level::Ok, "x"), at(Level::Warning, "y"), at(Level::Ok, "z")});
+  EXPECT_EQ(CountOf(counts, Level::Error), 0);
+  EXPECT_EQ(CountOf(counts, Level::Warning), 1);
+  EXPECT_EQ(CountOf(counts, Level::Info), 0);
+  EXPECT_EQ(CountOf(counts, Level::Ok), 2);
 }
 
 TEST(Levels, VerdictTable) {
@@ -52,11 +48,17 @@ TEST(Levels, VerdictTable) {
       {0, 0, 0, 0, false, false, "AUDITORÍA PARCIAL"},
   };
   for (const Case& c : cases) {
-    const CountsMap counts{
-        {"error", c.errors}, {"warning", c.warnings}, {"info", c.infos}, {"ok", c.oks}};
+    const LevelCounts counts{c.errors, c.warnings, c.infos, c.oks};
     EXPECT_EQ(chooseVerdict(counts, c.baseline, c.storage), c.verdict)
         << c.errors << "/" << c.warnings << " baseline=" << c.baseline << " storage=" << c.storage;
   }
+}
+
+TEST(Levels, WordsOfTheLevels) {
+  EXPECT_STREQ(LevelWord(Level::Error), "error");
+  EXPECT_STREQ(LevelWord(Level::Warning), "warning");
+  EXPECT_STREQ(LevelWord(Level::Info), "info");
+  EXPECT_STREQ(LevelWord(Level::Ok), "ok");
 }
 
 } // namespace

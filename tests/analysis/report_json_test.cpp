@@ -1,4 +1,5 @@
-// The report as JSON: member order, omitted members, layout and escaping.
+// The report as JSON: member order, omitted members, layout, escaping and the words of levels,
+// counts and guide kinds.
 #include "analysis/analysis.h"
 
 #include <boost/json/parse.hpp>
@@ -14,12 +15,12 @@ TEST(ReportJSON, SmallReportIsWrittenExactly) {
   r.BaselineSchema = 4;
   r.ScanCoverage = "3 archivos";
   r.Repositories = {Repository{"", "o/n", "", "hacs.data", true, false, false}};
-  r.ManualChecks = {ManualCheck{"m1", "Sistema", "x", "e", "u", {"a", "b"}, "ok", "f"}};
+  r.ManualChecks = {ManualCheck{"m1", GuideKind::System, "x", "e", "u", {"a", "b"}, "ok", "f"}};
   r.ToolVersion = "3.4.2-dev-private";
   r.GeneratedUTC = "2026-11-05T10:20:30Z";
   r.Verdict = "AUDITORÍA PARCIAL";
-  r.Counts = {{"ok", 1}, {"error", 0}};
-  r.Findings = {Finding{"ok", "C", "<b>\"t\"", "d\n", ""}};
+  r.Counts = {/*error*/ 0, /*warning*/ 2, /*info*/ 0, /*ok*/ 1};
+  r.Findings = {Finding{Level::Ok, "C", "<b>\"t\"", "d\n", ""}};
   r.Disclaimer = "z";
   const std::string expected = R"({
   "baseline_name": "antes_1.json",
@@ -56,7 +57,9 @@ TEST(ReportJSON, SmallReportIsWrittenExactly) {
   "verdict": "AUDITORÍA PARCIAL",
   "counts": {
     "error": 0,
-    "ok": 1
+    "info": 0,
+    "ok": 1,
+    "warning": 2
   },
   "summary": {},
   "findings": [

@@ -1,4 +1,4 @@
-// Comparison, printing and selection helpers for report records in the analysis tests.
+// Printing and selection helpers for report records in the analysis tests.
 #pragma once
 
 #include <ostream>
@@ -9,25 +9,14 @@
 
 namespace corvanto {
 
-inline bool operator==(const Finding& a, const Finding& b) {
-  return a.Level == b.Level && a.Code == b.Code && a.Title == b.Title && a.Detail == b.Detail &&
-         a.Action == b.Action;
-}
-
-inline bool operator==(const ManualCheck& a, const ManualCheck& b) {
-  return a.ID == b.ID && a.Category == b.Category && a.Name == b.Name && a.Evidence == b.Evidence &&
-         a.Unknown == b.Unknown && a.Steps == b.Steps && a.Expected == b.Expected &&
-         a.IfFails == b.IfFails;
-}
-
 inline void PrintTo(const Finding& f, std::ostream* os) {
-  *os << "{" << f.Level << ", " << f.Code << ", \"" << f.Title << "\", \"" << f.Detail << "\", \""
-      << f.Action << "\"}";
+  *os << "{" << LevelWord(f.Level) << ", " << f.Code << ", \"" << f.Title << "\", \"" << f.Detail
+      << "\", \"" << f.Action << "\"}";
 }
 
 inline void PrintTo(const ManualCheck& g, std::ostream* os) {
-  *os << "{" << g.ID << ", " << g.Category << ", \"" << g.Name << "\", \"" << g.Evidence << "\", \""
-      << g.Unknown << "\", [";
+  *os << "{" << g.ID << ", " << GuideCategory(g.Kind) << ", \"" << g.Name << "\", \"" << g.Evidence
+      << "\", \"" << g.Unknown << "\", [";
   for (const std::string& s : g.Steps)
     *os << "\"" << s << "\" ";
   *os << "], \"" << g.Expected << "\", \"" << g.IfFails << "\"}";
@@ -56,6 +45,18 @@ inline std::vector<std::string> guideLabels(const std::vector<ManualCheck>& guid
   std::vector<std::string> out;
   for (const ManualCheck& g : guides)
     out.push_back(g.ID + " " + g.Name);
+  return out;
+}
+
+// The findings as the report shows them, one block each: level and code, title, detail and,
+// when there is one, action; blocks are separated by an empty line.
+inline std::string listing(const std::vector<Finding>& findings) {
+  std::string out;
+  for (const Finding& f : findings) {
+    if (!out.empty()) out += "\n";
+    out += std::string(LevelWord(f.Level)) + " " + f.Code + "\n" + f.Title + "\n" + f.Detail + "\n";
+    if (!f.Action.empty()) out += f.Action + "\n";
+  }
   return out;
 }
 

@@ -1,5 +1,6 @@
 // The duplicate resource rules: element, file-name and content duplicates, and how an element
 // duplicate covers the other two.
+#include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,6 @@ std::vector<Finding> duplicates(std::vector<Resource> resources) {
   return out;
 }
 
-const char* const kElementAction =
-    "Abre el panel donde aparece la tarjeta y comprueba la consola del navegador; conserva solo "
-    "el recurso compatible si realmente se confirma la duplicación.";
-const char* const kElementTail = ". La coincidencia de registro indica un posible conflicto, no "
-                                 "confirma por sí sola un error visible.";
-const char* const kNameAction =
-    "No es evidencia de fallo; comprobar si los dos scripts se cargan simultáneamente.";
-const char* const kContentAction = "Comprobar el uso en los dashboards antes de retirar un "
-                                   "recurso; duplicado no implica automáticamente fallo.";
-
 TEST(Duplicates, Table) {
   struct Case {
     const char* name;
@@ -52,34 +43,29 @@ TEST(Duplicates, Table) {
       {"VacuumElementCoversNameAndContent",
        {js(vacuumA, "vacuum-card/vacuum-card.js", "h1", {"vacuum-card"}),
         js(vacuumB, "vacuum-card.js", "h1", {"vacuum-card"})},
-       {{"warning", "DUPLICATE_CUSTOM_ELEMENT", "Vacuum Card: dos recursos JS registrados",
-         vacuumA + " y " + vacuumB + kElementTail, kElementAction}}},
+       {makeFinding<kDuplicateVacuumCard>(vacuumA + " y " + vacuumB)}},
       {"ElementNamedWhenURLsLackVacuumCard",
        {js("/local/b/x.js", "b/x.js", "h1", {"my-card"}),
         js("/local/a/y.js", "a/y.js", "h2", {"my-card", "other"})},
-       {{"warning", "DUPLICATE_CUSTOM_ELEMENT",
-         "Posible doble carga de JavaScript (elemento «my-card»)",
-         "/local/a/y.js y /local/b/x.js" + std::string(kElementTail), kElementAction}}},
+       {makeFinding<kDuplicateCustomElement>("/local/a/y.js y /local/b/x.js", "my-card")}},
       {"SameURLTwiceIsNoDuplicate",
        {js("/local/a.js", "a.js", "h", {"e"}), js("/local/a.js", "a.js", "h", {"e"})},
        {}},
       {"SameFileNameOnly",
        {js("/local/one/Card.js", "one/Card.js", "h1"),
         js("/local/two/card.JS", "two\\card.JS", "h2")},
-       {{"info", "POSSIBLE_DUPLICATE_SCRIPT", "Archivos de recurso con el mismo nombre: card.js",
-         "/local/one/Card.js y /local/two/card.JS", kNameAction}}},
+       {makeFinding<kPossibleDuplicateScript>("/local/one/Card.js y /local/two/card.JS",
+                                              "card.js")}},
       {"IdenticalContentOnly",
        {js("/local/b.js", "b.js", "same"), js("/local/a.js", "a.js", "same")},
-       {{"warning", "IDENTICAL_JS_RESOURCES", "Recursos JS idénticos registrados dos veces",
-         "/local/a.js y /local/b.js", kContentAction}}},
+       {makeFinding<kIdenticalJsResources>("/local/a.js y /local/b.js")}},
       {"EmptyHashIsNoContent", {js("/local/b.js", "b.js", ""), js("/local/a.js", "a.js", "")}, {}},
       {"ElementCoveringTwoOfThreeNamesStillReportsTheName",
        {js("/local/1/c.js", "1/c.js", "h1", {"e"}), js("/local/2/c.js", "2/c.js", "h2", {"e"}),
         js("/local/3/c.js", "3/c.js", "h3")},
-       {{"warning", "DUPLICATE_CUSTOM_ELEMENT", "Posible doble carga de JavaScript (elemento «e»)",
-         "/local/1/c.js y /local/2/c.js" + std::string(kElementTail), kElementAction},
-        {"info", "POSSIBLE_DUPLICATE_SCRIPT", "Archivos de recurso con el mismo nombre: c.js",
-         "/local/1/c.js y /local/2/c.js y /local/3/c.js", kNameAction}}},
+       {makeFinding<kDuplicateCustomElement>("/local/1/c.js y /local/2/c.js", "e"),
+        makeFinding<kPossibleDuplicateScript>("/local/1/c.js y /local/2/c.js y /local/3/c.js",
+                                              "c.js")}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(duplicates(c.resources), c.expected) << c.name;
@@ -106,17 +92,14 @@ TEST(Duplicates, KindsAreReportedElementNameContentEachInKeyOrder) {
       js("/local/r/n.js", "r/n.js", "hx"),         js("/local/s/n.js", "s/n.js", "hy"),
       js("/local/r/m.js", "r/m.js", "hx"),         js("/local/s/l.js", "s/l.js", "hy"),
   };
-  std::vector<std::string> got;
-  for (const Finding& f : duplicates(resources)) {
-    got.push_back(f.Code + " " + f.Detail.substr(0, f.Detail.find(". La coincidencia")));
-  }
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "DUPLICATE_CUSTOM_ELEMENT /local/p/a.js y /local/q/a.js",
-                     "DUPLICATE_CUSTOM_ELEMENT /local/p/z.js y /local/q/z.js",
-                     "POSSIBLE_DUPLICATE_SCRIPT /local/r/n.js y /local/s/n.js",
-                     "IDENTICAL_JS_RESOURCES /local/r/m.js y /local/r/n.js",
-                     "IDENTICAL_JS_RESOURCES /local/s/l.js y /local/s/n.js",
-                 }));
+  EXPECT_EQ(duplicates(resources),
+            (std::vector<Finding>{
+                makeFinding<kDuplicateCustomElement>("/local/p/a.js y /local/q/a.js", "aa"),
+                makeFinding<kDuplicateCustomElement>("/local/p/z.js y /local/q/z.js", "zz"),
+                makeFinding<kPossibleDuplicateScript>("/local/r/n.js y /local/s/n.js", "n.js"),
+                makeFinding<kIdenticalJsResources>("/local/r/m.js y /local/r/n.js"),
+                makeFinding<kIdenticalJsResources>("/local/s/l.js y /local/s/n.js"),
+            }));
 }
 
 TEST(Duplicates, UniqueStringsAndCoverage) {

@@ -1,4 +1,4 @@
-// Bounded reads, tail reads, chunked reads and create-new writes of regular files only.
+// Bounded reads, tail reads and chunked reads of regular files only, and the writer of new files.
 #include "base/file_io.h"
 
 #include <gtest/gtest.h>
@@ -145,17 +145,23 @@ TEST(FileIo, FileSayingItIsEmptyIsReadToItsEnd) {
 }
 #endif
 
-TEST(FileIo, CreateNewWritesOnceAndNeverOverwrites) {
+TEST(FileIo, WriteNewWritesOnceAndNeverOverwrites) {
   ConfigDir dir;
   const std::string p = dir.path("out.json");
-  EXPECT_FALSE(Failed(CreateNewFile(p, "primero")));
-  const Error again = CreateNewFile(p, "segundo");
+  EXPECT_FALSE(Failed(WriteNewFile(p, "primero")));
+  bool produced = false;
+  const Error again = WriteNewFile(p, [&produced](const FileSink& sink) {
+    produced = true;
+    return sink("segundo");
+  });
   EXPECT_EQ(again.Kind, ErrKind::Exists);
   EXPECT_FALSE(again.Message.empty());
+  EXPECT_FALSE(produced) << "nothing is made for a path that is taken";
   EXPECT_EQ(ReadAll(p), "primero");
   dir.mkdirs("folder");
-  EXPECT_TRUE(Failed(CreateNewFile(dir.path("folder"), "x")));
-  EXPECT_EQ(CreateNewFile(dir.path("no/such/dir/f"), "x").Kind, ErrKind::System);
+  EXPECT_TRUE(Failed(WriteNewFile(dir.path("folder"), "x")));
+  EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(dir.path("folder"))));
+  EXPECT_EQ(WriteNewFile(dir.path("no/such/dir/f"), "x").Kind, ErrKind::System);
 #ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(stat(p.c_str(), &st), 0);
@@ -163,29 +169,104 @@ TEST(FileIo, CreateNewWritesOnceAndNeverOverwrites) {
 #endif
 }
 
-TEST(FileIo, CreateNewLeavesNoHalfWrittenFile) {
+TEST(FileIo, WriteNewJoinsThePiecesInOrder) {
+  ConfigDir dir;
+  const std::string p = dir.path("piezas.txt");
+  EXPECT_FALSE(Failed(WriteNewFile(p, [](const FileSink& sink) {
+    for (const char* piece : {"uno ", "", "dos ", "tres"}) {
+      if (Error e = sink(piece); Failed(e)) return e;
+    }
+    return Error{};
+  })));
+  EXPECT_EQ(ReadAll(p), "uno dos tres");
+  EXPECT_FALSE(Failed(WriteNewFile(dir.path("vacio.txt"), "")));
+  EXPECT_EQ(ReadAll(dir.path("vacio.txt")), "");
+}
+
+TEST(FileIo, WriteNewRemovesTheFileItCouldNotComplete) {
   ConfigDir dir;
   const std::string p = dir.path("medio.json");
-  Result<OutputFile> created = CreateNewOutputFile(p);
-  ASSERT_FALSE(Failed(created.Err)) << created.Err.Message;
-  EXPECT_FALSE(Failed(created.Value.write("a medias")));
-  DiscardUnfinished(created.Value, p);
+  const Error own = MakeError(ErrKind::Other, "el productor se rinde");
+  const Error e = WriteNewFile(p, [&own](const FileSink& sink) {
+    EXPECT_FALSE(Failed(sink("a medias")));
+    return own;
+  });
+  EXPECT_EQ(e.Kind, ErrKind::Other);
+  EXPECT_EQ(e.Message, own.Message);
   EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(p)));
-#ifndef _WIN32
-  // A file size limit makes the write itself fail part of the way.
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Error e = CreateNewFile(p, std::string(64 * 1024, 'x'));
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_EQ(e.Kind, ErrKind::System);
-  EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(p)));
-#endif
 }
+
+#ifndef _WIN32
+// A file size limit makes the write itself fail part of the way.
+struct SmallFileLimit {
+  rlimit before{};
+  void (*previous)(int) = nullptr;
+  SmallFileLimit() {
+    getrlimit(RLIMIT_FSIZE, &before);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~SmallFileLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+  }
+};
+
+TEST(FileIo, WriteNewRemovesTheFileWhenAPieceFails) {
+  const std::string big(64 * 1024, 'x');
+  struct Case {
+    const char* name;
+    FileProducer produce;
+    std::string messageStart; // what the returned failure's text begins with
+  };
+  const Case cases[] = {
+      {"failure passed on", [&big](const FileSink& sink) { return sink(big); },
+       "no se puede escribir"},
+      {"failure wrapped",
+       [&big](const FileSink& sink) { return Wrap("no se pudo escribir x", sink(big)); },
+       "no se pudo escribir x: no se puede escribir"},
+      // A producer that ignores the failure still cannot pass an incomplete file off as done.
+      {"failure ignored",
+       [&big](const FileSink& sink) {
+         (void)sink(big);
+         return Error{};
+       },
+       "no se puede escribir"},
+  };
+  for (const Case& c : cases) {
+    ConfigDir dir;
+    const std::string p = dir.path("grande.txt");
+    Error e;
+    {
+      const SmallFileLimit limit;
+      e = WriteNewFile(p, c.produce);
+    }
+    EXPECT_EQ(e.Kind, ErrKind::System) << c.name;
+    EXPECT_EQ(e.Message.rfind(c.messageStart, 0), 0u) << c.name << ": " << e.Message;
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(p))) << c.name;
+  }
+}
+
+TEST(FileIo, WriteNewRefusesEveryPieceAfterAFailedOne) {
+  ConfigDir dir;
+  const std::string p = dir.path("grande.txt");
+  Error first;
+  Error later;
+  {
+    const SmallFileLimit limit;
+    (void)WriteNewFile(p, [&](const FileSink& sink) {
+      first = sink(std::string(64 * 1024, 'x'));
+      later = sink("y");
+      return later;
+    });
+  }
+  EXPECT_TRUE(Failed(first));
+  EXPECT_EQ(later.Kind, first.Kind);
+  EXPECT_EQ(later.Message, first.Message);
+}
+#endif
 
 TEST(FileIo, ReaderReportsSizeAndSeeks) {
   ConfigDir dir;

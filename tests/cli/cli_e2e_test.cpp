@@ -9,6 +9,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "base/app_folder.h"
 #include "run_program.h"
 #include "support/config_dir.h"
 
@@ -375,7 +376,8 @@ TEST_F(CliTest, UsageErrorsNameTheMistakeInSpanishAndSuggestTheClosestName) {
   EXPECT_NE(help.Out.find("Códigos de salida: 0 hecho; 1 fallo"), std::string::npos) << help.Out;
   const ProgramRun top = run({"--help"});
   EXPECT_NE(top.Out.find("Órdenes:"), std::string::npos) << top.Out;
-  EXPECT_NE(top.Out.find("~/.local/share/QuillmereHub/Corvanto"), std::string::npos) << top.Out;
+  // The help's example is the folder the program forms below the usual data folder.
+  EXPECT_NE(top.Out.find(ApplicationFolder("~/.local/share")), std::string::npos) << top.Out;
 }
 
 TEST_F(CliTest, AuditNamesTheLocalInventoryAndUsesItWithBeforeLatest) {

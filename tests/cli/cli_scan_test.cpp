@@ -67,6 +67,29 @@ TEST(CliScan, RefusedFolderExitsWithOneAndTheMessage) {
                            "de Home Assistant\n");
 }
 
+// --stats: one line on stderr with what the scan asked of the file system, printed once the scan
+// has ended, before its refusal or the inventory.
+TEST(CliScan, StatsLineCountsTheScanAndComesFirst) {
+  const CliRun r =
+      runCli({"corvanto", "scan", "--stats", "--config", CORVANTO_SOURCE_DIR "/examples/before"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Err.rfind("corvanto: path_stats=", 0), 0u) << r.Err;
+  EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << "one line: " << r.Err;
+  const std::size_t opens = r.Err.find(" file_opens=");
+  ASSERT_NE(opens, std::string::npos) << r.Err;
+  EXPECT_NE(r.Err[opens + std::string(" file_opens=").size()], '0')
+      << "the scan's files: " << r.Err;
+  EXPECT_EQ(r.Out.substr(r.Out.size() - 2), "}\n");
+
+  ConfigDir d;
+  const CliRun missing = runCli({"corvanto", "scan", "--stats", "--config", d.path("missing")});
+  EXPECT_EQ(missing.Code, 1);
+  const std::size_t firstLine = missing.Err.find('\n');
+  ASSERT_NE(firstLine, std::string::npos) << missing.Err;
+  EXPECT_EQ(missing.Err.rfind("corvanto: path_stats=", 0), 0u) << missing.Err;
+  EXPECT_EQ(missing.Err.substr(firstLine + 1), "corvanto: no existe la carpeta seleccionada\n");
+}
+
 TEST(CliScan, WrongUsageExitsWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"corvanto"},

@@ -555,19 +555,16 @@ TEST_F(FlowsTest, SuccessfulAuditShowsVerdictCountersAndPathThenOpensThePage) {
   ASSERT_TRUE(result.Written) << ::testing::PrintToString(fake.calls);
 
   const Report expected = Analyze(nullptr, Scan(FolderSource(), config.root()).Value);
-  const auto count = [&expected](const char* level) {
-    const auto it = expected.Counts.find(level);
-    return it == expected.Counts.end() ? 0 : it->second;
-  };
-  EXPECT_EQ(result.Errors, count("error"));
-  EXPECT_EQ(result.Warnings, count("warning"));
+  const auto count = [&expected](Level level) { return CountOf(expected.Counts, level); };
+  EXPECT_EQ(result.Errors, count(Level::Error));
+  EXPECT_EQ(result.Warnings, count(Level::Warning));
   EXPECT_EQ(fake.calls,
             (Calls{"status " + std::string(kAuditScanStatus), "repaint",
                    "save Guardar informe en una carpeta local | "
                    "informe_marketplace_20261105_102030.html | html",
                    "status " + expected.Verdict + "\r\n\r\nErrores detectados por el auditor: " +
-                       std::to_string(count("error")) +
-                       "\r\nAdvertencias: " + std::to_string(count("warning")) +
+                       std::to_string(count(Level::Error)) +
+                       "\r\nAdvertencias: " + std::to_string(count(Level::Warning)) +
                        "\r\nGuías opcionales (no son problemas): " +
                        std::to_string(expected.ManualChecks.size()) + "\r\n\r\n" + path +
                        "\r\n\r\nLas guías manuales no significan que estos componentes hayan "
@@ -580,8 +577,8 @@ TEST_F(FlowsTest, SuccessfulAuditShowsVerdictCountersAndPathThenOpensThePage) {
   const boost::json::value json = boost::json::parse(ReadAll(out.path("report.json")), ec);
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_EQ(json.at("verdict").as_string(), expected.Verdict);
-  EXPECT_EQ(json.at("counts").at("error").to_number<std::int64_t>(), count("error"));
-  EXPECT_EQ(json.at("counts").at("warning").to_number<std::int64_t>(), count("warning"));
+  EXPECT_EQ(json.at("counts").at("error").to_number<std::int64_t>(), count(Level::Error));
+  EXPECT_EQ(json.at("counts").at("warning").to_number<std::int64_t>(), count(Level::Warning));
   EXPECT_NE(ReadAll(path).find("<html"), std::string::npos);
 }
 

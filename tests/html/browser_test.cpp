@@ -130,8 +130,8 @@ void expectControls(const std::string& dom, const Report& r) {
   const std::vector<std::int64_t> expectedTiles = {
       entry(r.Summary, "integrations"),    entry(r.Summary, "dashboard_folders"),
       entry(r.Summary, "update_entities"), entry(r.Summary, "prerelease_disabled"),
-      entry(r.Summary, "resources"),       entry(r.Counts, "error"),
-      entry(r.Counts, "warning"),          static_cast<std::int64_t>(r.ManualChecks.size()),
+      entry(r.Summary, "resources"),       CountOf(r.Counts, Level::Error),
+      CountOf(r.Counts, Level::Warning),   static_cast<std::int64_t>(r.ManualChecks.size()),
   };
   EXPECT_EQ(tileNumbers(dom), expectedTiles);
   EXPECT_EQ(CountOf(dom, "class=\"tile\""), 8u);
@@ -185,7 +185,8 @@ TEST(ReportInBrowser, ExampleAuditShowsEveryFindingAndGuide) {
             std::string::npos);
   std::size_t last = 0;
   for (const Finding& f : r.Findings) {
-    std::size_t at = dom.find("<div class=\"tag\">" + f.Level + " · " + f.Code + "</div>", last);
+    std::size_t at = dom.find(
+        "<div class=\"tag\">" + std::string(LevelWord(f.Level)) + " · " + f.Code + "</div>", last);
     EXPECT_NE(at, std::string::npos) << f.Code << " missing or out of order";
     if (at != std::string::npos) last = at;
   }

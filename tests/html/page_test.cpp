@@ -21,12 +21,12 @@ Report markerReport(const std::string& m, std::size_t* insertions) {
   r.CoreVersion = r.ScanCoverage = r.ToolVersion = r.GeneratedUTC = m;
   r.Verdict = r.Disclaimer = m;
   r.Baseline = true;
-  r.Findings = {{m, m, m, m, m}};
+  r.Findings = {{Level::Error, m, m, m, m}};
   r.Repositories = {{m, m, m, m, false, false, false}, {m, "", m, m, false, false, false}};
-  r.ManualChecks = {{m, m, m, m, m, {m, m}, m, m}};
-  // header 4, baseline 4, coverage 1, finding 6 (level twice), repositories 2+2, guide 12
-  // (id, name and category twice), footer 1
-  *insertions = 4 + 4 + 1 + 6 + 4 + 12 + 1;
+  r.ManualChecks = {{m, GuideKind::System, m, m, m, {m, m}, m, m}};
+  // header 4, baseline 4, coverage 1, finding 4, repositories 2+2, guide 10 (id and name twice),
+  // footer 1; levels and categories are the report's own words
+  *insertions = 4 + 4 + 1 + 4 + 4 + 10 + 1;
   return r;
 }
 
@@ -79,9 +79,8 @@ TEST(ReportPage, HasNoScriptsImagesOrExternalResources) {
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
 }
 
-TEST(ReportPage, TilesShowSummaryCountsAndGuidesWithAbsentKeysAsZero) {
+TEST(ReportPage, TilesShowSummaryCountsAndGuidesWithAbsentSummaryKeysAsZero) {
   Report r = HostileReport();
-  r.Counts.erase("warning");
   std::string page = RenderToString(r);
   auto tile = [](std::int64_t n, const std::string& label) {
     return "<div class=\"tile\"><b>" + std::to_string(n) + "</b>" + label + "</div>";
@@ -92,8 +91,8 @@ TEST(ReportPage, TilesShowSummaryCountsAndGuidesWithAbsentKeysAsZero) {
       tile(r.Summary["update_entities"], "Entidades update habilitadas") + "\n" +
       tile(0, "Interruptores de versión preliminar deshabilitados") + "\n" +
       tile(r.Summary["resources"], "Referencias locales inspeccionadas") + "\n" +
-      tile(r.Counts["error"], "Errores detectados por el auditor") + "\n" +
-      tile(0, "Advertencias") + "\n" +
+      tile(CountOf(r.Counts, Level::Error), "Errores detectados por el auditor") + "\n" +
+      tile(CountOf(r.Counts, Level::Warning), "Advertencias") + "\n" +
       tile(static_cast<std::int64_t>(r.ManualChecks.size()), "Guías opcionales, no problemas");
   EXPECT_NE(page.find(tiles), std::string::npos) << page;
   EXPECT_EQ(page.find("987654"), std::string::npos) << "a summary key the page does not name";
@@ -131,12 +130,18 @@ TEST(ReportPage, FindingsKeepOrderLevelClassAndOptionalAction) {
   std::string page = RenderToString(r);
   EXPECT_NE(page.find("<p class=\"muted\">Alcance del análisis: </p>"), std::string::npos);
 
+  // The level word is both the panel's style class and the start of its tag line.
+  const std::vector<std::string> panels{
+      "<div class=\"item error\">\n<div class=\"tag\">error · MISSING_FILE</div>",
+      "<div class=\"item error\">\n<div class=\"tag\">error · RUNTIME_FAILURE</div>",
+      "<div class=\"item warning\">\n<div class=\"tag\">warning · REVIEW_ME</div>",
+      "<div class=\"item info\">\n<div class=\"tag\">info · CONTEXT</div>",
+  };
   std::size_t last = 0;
-  for (const Finding& f : r.Findings) {
-    std::size_t at = page.find("<div class=\"item " + f.Level + "\">\n<div class=\"tag\">" +
-                               f.Level + " · " + f.Code + "</div>");
-    ASSERT_NE(at, std::string::npos) << f.Code;
-    EXPECT_GT(at, last) << f.Code << " out of order";
+  for (const std::string& panel : panels) {
+    std::size_t at = page.find(panel);
+    ASSERT_NE(at, std::string::npos) << panel;
+    EXPECT_GT(at, last) << panel << " out of order";
     last = at;
   }
   EXPECT_EQ(CountOf(page, "<b>Actuación recomendada:</b> "), 3u); // one finding has no action

@@ -20,17 +20,17 @@ Report HostileReport() {
   r.BaselineSHA256 = std::string(64, 'a');
   r.BaselineIdentity = "huellas coinciden";
   r.Verdict = "INCIDENCIAS DETECTADAS";
-  r.Counts = {{"error", 2}, {"warning", 1}, {"info", 1}, {"ok", 0}};
+  r.Counts = {/*error*/ 2, /*warning*/ 1, /*info*/ 1, /*ok*/ 0};
   r.Summary = {{"integrations", 7},
                {"dashboard_folders", 3},
                {"update_entities", 11},
                {"resources", 5},
                {"unshown_key", 987654}};
   r.Findings = {
-      {"error", "MISSING_FILE", "Recurso sin archivo", kScriptDetail, "Reinstala la tarjeta"},
-      {"error", "RUNTIME_FAILURE", kImgTitle, "Detalle con & y \"comillas\"", "Revisa el log"},
-      {"warning", "REVIEW_ME", "Algo que revisar", "Detalle de la advertencia", ""},
-      {"info", "CONTEXT", "Contexto", "Sólo informativo", "Compruébalo a mano"},
+      {Level::Error, "MISSING_FILE", "Recurso sin archivo", kScriptDetail, "Reinstala la tarjeta"},
+      {Level::Error, "RUNTIME_FAILURE", kImgTitle, "Detalle con & y \"comillas\"", "Revisa el log"},
+      {Level::Warning, "REVIEW_ME", "Algo que revisar", "Detalle de la advertencia", ""},
+      {Level::Info, "CONTEXT", "Contexto", "Sólo informativo", "Compruébalo a mano"},
   };
   r.Repositories = {
       {"101", kAmpersandRepo, "plugin", "hacs.repositories", false, true, false},
@@ -39,7 +39,7 @@ Report HostileReport() {
   };
   r.ManualChecks = {
       {"m1",
-       "Integración",
+       GuideKind::Integration,
        "luces_salon",
        "Carpeta presente",
        "Si arranca",
@@ -47,7 +47,7 @@ Report HostileReport() {
        "Funciona",
        "Reinstala"},
       {"m2",
-       "Tarjeta / recurso",
+       GuideKind::CardOrResource,
        kQuotedGuideName,
        "Archivo presente",
        "Si se dibuja",
@@ -55,7 +55,7 @@ Report HostileReport() {
        "Se ve",
        "Revisa la consola"},
       {"v3_1",
-       "Revisión",
+       GuideKind::Template,
        "Plantillas",
        "Dos plantillas",
        "Si se cargan",

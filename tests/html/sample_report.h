@@ -15,9 +15,9 @@ inline constexpr const char* kImgTitle = "Tarjeta <img src=x onerror=alert(2)>";
 inline constexpr const char* kQuotedGuideName = "mi \"tarjeta\" 'especial'";
 inline constexpr const char* kAmpersandRepo = "dueño/luces & sombras";
 
-// A report with every section filled: four findings (one per level, one without action),
-// three guides, three repositories, and hostile text in a finding, a guide and a repository.
-// Its summary has no "prerelease_disabled" entry.
+// A report with every section filled: four findings (two errors, a warning and an info, one
+// without action), three guides, three repositories, and hostile text in a finding, a guide and a
+// repository. Its summary has no "prerelease_disabled" entry.
 Report HostileReport();
 
 // Renders the page of `r` into a string through the page writer, for inspection.

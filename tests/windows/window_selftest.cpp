@@ -352,7 +352,7 @@ void writeDrivenResult(const SelftestOptions& options) {
   w.endArray();
   w.endObject();
   // A failed write leaves no result file, which the test reports.
-  (void)CreateNewFile(options.ResultPath, w.finish());
+  (void)WriteNewFile(options.ResultPath, w.finish());
 }
 
 void runSelftest(WindowState& state, const SelftestOptions& options) {
@@ -483,7 +483,7 @@ void runSelftest(WindowState& state, const SelftestOptions& options) {
   w.endObject();
 
   // A failed write leaves no result file, which the test reports.
-  (void)CreateNewFile(options.ResultPath, w.finish());
+  (void)WriteNewFile(options.ResultPath, w.finish());
   SendMessageW(state.mainWnd, WM_CLOSE, 0, 0);
 }
 
