@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "inventory/extended.h"
-#include "inventory/extended_internal.h"
-#include "inventory/json_access.h"
-#include "inventory/storage_lists.h"
+#include "base/path_join.h"
+#include "scan/config_source.h"
+#include "scan/extended_internal.h"
+#include "scan/source_json.h"
+#include "scan/storage_lists.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
   // The registry as the scan reads it: the members of each entity it keeps.
   auto start = Clock::now();
   const auto [registry, registryErr] =
-      readStorageList(joinBelow(root, ".storage/core.entity_registry"), "entities",
-                      {"entity_id", "platform", "disabled_by", "unique_id"});
+      readStorageList(JoinPath(JoinPath(root, ".storage"), "core.entity_registry"), "entities",
+                      {"entity_id", "platform", "disabled_by", "unique_id"}, FolderSource());
   const double registrySeconds = secondsSince(start);
   if (Failed(registryErr)) {
     std::fprintf(stderr, "registry: %s\n", registryErr.Message.c_str());
@@ -44,18 +45,20 @@ int main(int argc, char** argv) {
   std::printf("registry_parse %.6f entities=%zu\n", registrySeconds, registry.records());
 
   start = Clock::now();
-  const auto [registered, registeredErr] = readObj(joinBelow(root, ".storage/lovelace_resources"));
+  const auto [registered, registeredErr] =
+      readObj(JoinPath(JoinPath(root, ".storage"), "lovelace_resources"), FolderSource());
   Snapshot s;
-  s.Resources = collectResources(root, Failed(registeredErr) ? nullptr : &registered);
+  s.Resources =
+      collectResources(root, Failed(registeredErr) ? nullptr : &registered, FolderSource());
   std::printf("resources %.6f count=%zu\n", secondsSince(start), s.Resources.size());
 
   start = Clock::now();
-  const ReferenceScan references = scanReferences(root);
+  const ReferenceScan references = scanReferences(root, FolderSource());
   std::printf("yaml_references %.6f references=%zu status=\"%s\"\n", secondsSince(start),
               references.References.size(), references.Status.c_str());
 
   start = Clock::now();
-  inspectResources(root, s);
+  inspectResources(root, s, FolderSource());
   const double inspectSeconds = secondsSince(start);
   std::size_t hashed = 0, names = 0;
   for (const Resource& r : s.Resources) {

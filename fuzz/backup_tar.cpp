@@ -13,7 +13,7 @@
 #include "backup/backup_source.h"
 #include "backup/tar_reader.h"
 #include "fuzz_support.h"
-#include "inventory/inventory.h"
+#include "scan/scan.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "inventory/extended_internal.h"
+#include "scan/extended_internal.h"
 
 namespace corvanto::fuzz {
 

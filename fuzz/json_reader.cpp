@@ -68,7 +68,7 @@ bool sameValue(const boost::json::value& a, const boost::json::value& b) {
 
 int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Result<boost::json::value> fromFile = readObj(scratchFile(0, text));
+  const Result<boost::json::value> fromFile = readJsonFile(scratchFile(0, text));
   const std::string_view bom = "\xEF\xBB\xBF";
   const Result<boost::json::value> fromMemory =
       parseJson(text.starts_with(bom) ? text.substr(bom.size()) : text);

@@ -13,7 +13,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz_support.h"
-#include "inventory/extended_internal.h"
+#include "scan/extended_internal.h"
 
 namespace corvanto::fuzz {
 

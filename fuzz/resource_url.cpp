@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "inventory/extended_internal.h"
+#include "scan/extended_internal.h"
 
 namespace corvanto::fuzz {
 

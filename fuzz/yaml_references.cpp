@@ -13,8 +13,8 @@
 
 #include "base/ascii.h"
 #include "fuzz_support.h"
-#include "inventory/ascii_search.h"
-#include "inventory/extended_internal.h"
+#include "scan/ascii_search.h"
+#include "scan/extended_internal.h"
 
 namespace corvanto::fuzz {
 

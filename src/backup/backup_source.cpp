@@ -182,9 +182,8 @@ ConfigSource BackupConfigSource(std::shared_ptr<const BackupTree> tree, std::str
 }
 
 Result<Snapshot> ScanBackup(const std::string& path, const BackupKeySource& key,
-                            const ScanProgress& progress,
-                            const std::function<ConfigSource(const ConfigSource&)>& wrap) {
-  if (progress) progress(kReadingBackupStage);
+                            const ScanProgress& progress, const StopAsked& stop) {
+  if (progress && !(stop && stop())) progress(kReadingBackupStage);
   BackupOptions options;
   options.Key = key;
   options.Keep = ScanKeepBytes;
@@ -194,7 +193,7 @@ Result<Snapshot> ScanBackup(const std::string& path, const BackupKeySource& key,
   const std::string root = CleanPath(path);
   const ConfigSource source =
       BackupConfigSource(std::make_shared<const BackupTree>(std::move(tree)), root);
-  return Scan(wrap ? wrap(source) : source, root, progress);
+  return Scan(source, root, progress, stop);
 }
 
 } // namespace corvanto

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "backup/backup.h"
-#include "inventory/config_source.h"
-#include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 
 namespace corvanto {
 
@@ -28,11 +27,10 @@ std::uint64_t ScanKeepBytes(std::string_view rel, std::uint64_t size);
 ConfigSource BackupConfigSource(std::shared_ptr<const BackupTree> tree, std::string root);
 
 // Reads the backup at `path` (the key asked only when it is encrypted) and scans the
-// configuration it holds, through `wrap` of the tree's source when given (to stop a scan, say).
-// The inventory is the one a scan of that folder gives; the failures are ReadBackup's and Scan's.
+// configuration it holds, told and stopped as Scan is. The inventory is the one a scan of that
+// folder gives; the failures are ReadBackup's and Scan's.
 Result<Snapshot> ScanBackup(const std::string& path, const BackupKeySource& key,
-                            const ScanProgress& progress = {},
-                            const std::function<ConfigSource(const ConfigSource&)>& wrap = {});
+                            const ScanProgress& progress = {}, const StopAsked& stop = {});
 
 // The stage a scan of a backup reports while it reads the archive.
 inline constexpr std::string_view kReadingBackupStage = "leyendo la copia de seguridad";

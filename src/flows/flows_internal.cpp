@@ -3,9 +3,8 @@
 
 #include "backup/backup_source.h"
 #include "flows/ui.h"
-#include "inventory/config_source.h"
-#include "inventory/inventory.h"
-#include "inventory/stoppable_source.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 
 namespace corvanto {
 
@@ -16,18 +15,10 @@ bool stopRequested(const Ui& ui) {
 }
 
 Result<Snapshot> scanForAction(const Ui& ui, const ConfigChoice& choice) {
-  if (!ui.stopRequested) {
-    if (choice.Backup) return ScanBackup(choice.Root, choice.Key, ui.scanProgress);
-    return Scan(choice.Root, ui.scanProgress);
-  }
-  const auto stoppable = [&ui](const ConfigSource& inner) {
-    return StoppableSource(inner, [&ui] { return stopRequested(ui); });
-  };
-  const ScanProgress progress = [&ui](std::string_view stage) {
-    if (!stopRequested(ui) && ui.scanProgress) ui.scanProgress(stage);
-  };
-  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, progress, stoppable);
-  return Scan(stoppable(FolderSource()), choice.Root, progress);
+  StopAsked stop;
+  if (ui.stopRequested) stop = [&ui] { return stopRequested(ui); };
+  if (choice.Backup) return ScanBackup(choice.Root, choice.Key, ui.scanProgress, stop);
+  return Scan(FolderSource(), choice.Root, ui.scanProgress, stop);
 }
 
 } // namespace flows_internal

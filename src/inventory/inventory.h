@@ -1,5 +1,5 @@
-// Public operations of the inventory area: scanning a configuration folder, and writing, loading
-// and vetting inventory files.
+// Public operations of the inventory area: writing, loading and vetting inventory files (the scan
+// that makes an inventory is the layer above, scan/scan.h).
 #pragma once
 
 #include <functional>
@@ -11,19 +11,6 @@
 #include "inventory/snapshot.h"
 
 namespace corvanto {
-
-// Told which stage of a scan is starting (for progress display); may be empty.
-using ScanProgress = std::function<void(std::string_view stage)>;
-
-// Reads the configuration folder `root` into an inventory. Fails only when the folder does not
-// exist or is not a configuration folder; everything else is recorded in the inventory.
-Result<Snapshot> Scan(const std::string& root, const ScanProgress& progress = {});
-
-struct ConfigSource;
-// The same scan, reading the configuration through `source` (inventory/config_source.h) instead
-// of the folder on disk; `root` is the root as that source names it.
-Result<Snapshot> Scan(const ConfigSource& source, const std::string& root,
-                      const ScanProgress& progress = {});
 
 // The inventory file text: UTF-8, sorted maps, two-space layout, final line feed.
 std::string InventoryText(const Snapshot& s);

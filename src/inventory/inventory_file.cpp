@@ -322,7 +322,7 @@ static Result<Snapshot> loadDocument(const json::value& doc, bool complete) {
 }
 
 static Result<Snapshot> loadSnapshot(const std::string& path, bool complete) {
-  auto [doc, readErr] = readObj(path);
+  auto [doc, readErr] = readJsonFile(path);
   if (Failed(readErr)) return {{}, readErr};
   return loadDocument(doc, complete);
 }

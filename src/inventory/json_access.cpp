@@ -13,6 +13,8 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse_options.hpp>
 
+#include "base/dir_list.h"
+#include "base/file_io.h"
 #include "base/large_blocks.h"
 #include "base/read_buffer.h"
 #include "base/utf8.h"
@@ -258,16 +260,14 @@ Error jsonParseFailure(const json::error_code& ec, std::uint64_t position) {
   return badJsonAt({}, position);
 }
 
-Result<SourceFile> openJsonFile(const std::string& path, const ConfigSource& source) {
-  auto [file, openErr] = source.Open(path);
-  if (Failed(openErr)) return {{}, openErr};
-  if (file.Size > kMaxJsonBytes)
-    return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
-  return {std::move(file), {}};
+Error checkJsonSize(std::uint64_t size) {
+  if (size > kMaxJsonBytes) return MakeError(ErrKind::TooLarge, "archivo superior a 32 MB");
+  return {};
 }
 
 Result<std::uint64_t>
-pumpJsonFile(SourceFile& file, const std::function<void(std::string_view, std::uint64_t)>& feed) {
+pumpJsonFile(const ReadPiece& read,
+             const std::function<void(std::string_view, std::uint64_t)>& feed) {
   std::string head;           // the first bytes, until the byte-order mark question is settled
   std::uint64_t position = 0; // input position of the next byte fed
   std::uint64_t total = 0;    // bytes read
@@ -284,12 +284,12 @@ pumpJsonFile(SourceFile& file, const std::function<void(std::string_view, std::u
   while (true) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kMaxJsonBytes + 1 - total, buf.size()));
-    auto [got, readErr] = file.Read(buf.data(), want);
+    auto [got, readErr] = read(buf.data(), want);
     if (Failed(readErr)) return {0, readErr};
     if (got == 0) break;
     total += got;
     // The file grew after it was sized: refused like a file over the bound from the start.
-    if (total > kMaxJsonBytes) return {0, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
+    if (Error tooLarge = checkJsonSize(total); Failed(tooLarge)) return {0, tooLarge};
     std::string_view chunk(buf.data(), got);
     if (position == 0 && head.size() < 3) {
       const std::size_t take = std::min<std::size_t>(3 - head.size(), chunk.size());
@@ -312,17 +312,25 @@ Result<json::value> parseJson(std::string_view text, std::size_t offset) {
   return {feeder.handler().take(), {}};
 }
 
-Result<json::value> readObj(const std::string& path, const ConfigSource& source) {
+Result<json::value> readJson(std::uint64_t size, const ReadPiece& read) {
   // Read in pieces straight into the parser: the text is never held whole, so a large registry
   // costs the memory of its tree alone.
-  auto [file, openErr] = openJsonFile(path, source);
-  if (Failed(openErr)) return {{}, openErr};
-  JsonFeeder<TreeBuilder> feeder(treeStorage(file.Size));
-  auto [size, readErr] = pumpJsonFile(
-      file, [&](std::string_view bytes, std::uint64_t start) { feeder.feed(bytes, start); });
+  if (Error tooLarge = checkJsonSize(size); Failed(tooLarge)) return {{}, tooLarge};
+  JsonFeeder<TreeBuilder> feeder(treeStorage(size));
+  auto [fed, readErr] = pumpJsonFile(
+      read, [&](std::string_view bytes, std::uint64_t start) { feeder.feed(bytes, start); });
   if (Failed(readErr)) return {{}, readErr};
-  if (Error err = feeder.finish(size); Failed(err)) return {{}, err};
+  if (Error err = feeder.finish(fed); Failed(err)) return {{}, err};
   return {feeder.handler().take(), {}};
+}
+
+Result<json::value> readJsonFile(const std::string& path) {
+  Result<InputFile> opened = OpenRegularFile(path);
+  if (Failed(opened.Err)) return {{}, opened.Err};
+  const Result<std::uint64_t> size = opened.Value.size();
+  if (Failed(size.Err)) return {{}, size.Err};
+  InputFile& file = opened.Value;
+  return readJson(size.Value, [&file](char* buf, std::size_t n) { return file.read(buf, n); });
 }
 
 const json::object& objMap(const json::value& v) {

@@ -7,7 +7,7 @@
 // occurrence).
 //
 // Example:
-//   auto [doc, err] = readObj(path);
+//   auto [doc, err] = readJsonFile(path);
 //   if (Failed(err)) ...;                          // System, TooLarge or BadJSON
 //   for (const boost::json::object* e : entries(doc, "entries"))
 //     std::string domain = str(e->if_contains("domain"));
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,6 @@
 #include <boost/json/value.hpp>
 
 #include "base/error.h"
-#include "inventory/config_source.h"
 
 namespace corvanto {
 
@@ -36,13 +36,21 @@ inline constexpr std::uint64_t kMaxJsonBytes = 33554432; // 32 MiB
 // nest fewer than ten levels.
 inline constexpr std::size_t kMaxJsonDepth = 512;
 
-// Reads and parses the JSON file at `path` (UTF-8). A leading UTF-8 byte-order mark is skipped.
-// Errors: ErrKind::System (open, size or read failed; not a regular file), ErrKind::TooLarge
-// ("archivo superior a 32 MB", tested before and after reading), ErrKind::BadJSON (invalid
-// syntax, empty or truncated input, text after the value, nesting deeper than kMaxJsonDepth).
-// On error the value is null and must not be used. The file is read through `source`.
-Result<boost::json::value> readObj(const std::string& path,
-                                   const ConfigSource& source = FolderSource());
+// Hands over the next bytes of an open file: up to `n` of them into `buf`; 0 at the end.
+using ReadPiece = std::function<Result<std::size_t>(char* buf, std::size_t n)>;
+
+// Reads and parses a JSON file opened elsewhere (UTF-8): `size` is its size when it was opened,
+// `read` gives its bytes from the start. A leading UTF-8 byte-order mark is skipped.
+// Errors: ErrKind::System (a read failed), ErrKind::TooLarge ("archivo superior a 32 MB", tested
+// before and after reading), ErrKind::BadJSON (invalid syntax, empty or truncated input, text
+// after the value, nesting deeper than kMaxJsonDepth). On error the value is null and must not be
+// used.
+Result<boost::json::value> readJson(std::uint64_t size, const ReadPiece& read);
+
+// The same for the regular file at `path` on this computer (an inventory file the user names);
+// failing to open it (missing, not a regular file) is ErrKind::System. The scan reads the
+// configuration through its source instead (readObj, scan/source_json.h).
+Result<boost::json::value> readJsonFile(const std::string& path);
 
 // Parses `text` as exactly one JSON value by the rules above (no byte-order mark handling).
 // Errors are ErrKind::BadJSON; `offset` is added to the byte positions quoted in messages.

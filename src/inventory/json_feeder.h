@@ -14,7 +14,7 @@
 #include <boost/json/parse_options.hpp>
 
 #include "base/error.h"
-#include "inventory/config_source.h"
+#include "inventory/json_access.h"
 #include "inventory/json_surrogates.h"
 
 namespace corvanto {
@@ -125,15 +125,16 @@ private:
   bool done_ = false;
 };
 
-// Opens a JSON file of `source` and checks its size against the bound (ErrKind::TooLarge
-// "archivo superior a 32 MB"); open failures are ErrKind::System.
-Result<SourceFile> openJsonFile(const std::string& path, const ConfigSource& source);
+// ErrKind::TooLarge "archivo superior a 32 MB" when `size` bytes are over the bound; else none.
+Error checkJsonSize(std::uint64_t size);
 
-// Reads `file` to its end in pieces, skipping a leading UTF-8 byte-order mark, and hands each
-// piece to `feed` with its 0-based input position. The whole file is read (up to the bound) even
-// after a syntax error, so that a file over the bound is always reported as such. Returns the
-// length of the input fed, or ErrKind::System / ErrKind::TooLarge (the file grew past the bound).
+// Reads an open file to its end in pieces through `read`, skipping a leading UTF-8 byte-order
+// mark, and hands each piece to `feed` with its 0-based input position. The whole file is read (up
+// to the bound) even after a syntax error, so that a file over the bound is always reported as
+// such. Returns the length of the input fed, or ErrKind::System / ErrKind::TooLarge (the file grew
+// past the bound).
 Result<std::uint64_t>
-pumpJsonFile(SourceFile& file, const std::function<void(std::string_view, std::uint64_t)>& feed);
+pumpJsonFile(const ReadPiece& read,
+             const std::function<void(std::string_view, std::uint64_t)>& feed);
 
 } // namespace corvanto

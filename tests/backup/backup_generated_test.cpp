@@ -9,8 +9,9 @@
 
 #include "backup/backup_source.h"
 #include "base/path_join.h"
-#include "inventory/config_source.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::string withoutTime(Snapshot s) {
 TEST(GeneratedBackups, EveryFormScansLikeTheFolderOnTheScansBounds) {
   ConfigDir config;
   buildFolder(config);
-  auto [folder, folderErr] = Scan(config.root());
+  auto [folder, folderErr] = Scan(FolderSource(), config.root());
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
   // The bounds decide what the folder's scan found: the fixture really sits on them.
   const std::string expected = withoutTime(folder);

@@ -11,8 +11,9 @@
 
 #include "base/path_join.h"
 #include "base/utf8.h"
-#include "inventory/config_source.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST(BackupSource, OpensRegularFilesAndReadsOnlyTheirKeptBytes) {
 TEST(BackupSource, ScansOfBackupsMatchTheFolderTheyHold) {
   ConfigDir held;
   CopyAsBackedUp(examplesBefore(), PathFromUtf8(held.path("config")));
-  auto [folder, folderErr] = Scan(held.path("config"));
+  auto [folder, folderErr] = Scan(FolderSource(), held.path("config"));
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
   // The example touches every stage that reads file contents, so a mismatch would show.
   ASSERT_FALSE(folder.Components.empty());

@@ -10,6 +10,8 @@
 #include "base/sha256.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/cli_run.h"
 #include "support/config_dir.h"
 
@@ -26,7 +28,8 @@ CliRun runCli(const std::vector<std::string>& args) {
 }
 
 Snapshot scanned(const char* example) {
-  Result<Snapshot> s = Scan(std::string(CORVANTO_SOURCE_DIR "/examples/") + example);
+  Result<Snapshot> s =
+      Scan(FolderSource(), std::string(CORVANTO_SOURCE_DIR "/examples/") + example);
   EXPECT_FALSE(Failed(s.Err)) << s.Err.Message;
   return s.Value;
 }

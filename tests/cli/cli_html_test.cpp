@@ -6,6 +6,8 @@
 #include "html/sample_report.h"
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/cli_run.h"
 #include "support/config_dir.h"
 
@@ -24,7 +26,8 @@ CliRun runCli(const std::vector<std::string>& args) {
 
 // Scans a bundled example and saves its inventory as `name` in `dir`.
 std::string savedExample(ConfigDir& dir, const char* example, const std::string& name) {
-  Result<Snapshot> s = Scan(std::string(CORVANTO_SOURCE_DIR "/examples/") + example);
+  Result<Snapshot> s =
+      Scan(FolderSource(), std::string(CORVANTO_SOURCE_DIR "/examples/") + example);
   EXPECT_FALSE(Failed(s.Err)) << s.Err.Message;
   const std::string path = dir.path(name);
   EXPECT_FALSE(Failed(SaveSnapshot(path, s.Value)));

@@ -6,6 +6,8 @@
 
 #include "inventory/inventory.h"
 #include "inventory/json_access.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/cli_run.h"
 #include "support/config_dir.h"
 
@@ -46,7 +48,7 @@ TEST(CliScan, PrintsAnInventoryOfTheExampleThatLoadsBack) {
   EXPECT_EQ(loaded.Value.Legacy.at("python_scripts"), 1);
 
   // The same bytes as the inventory text of a fresh scan, apart from the capture time.
-  Result<Snapshot> again = Scan(CORVANTO_SOURCE_DIR "/examples/before");
+  Result<Snapshot> again = Scan(FolderSource(), CORVANTO_SOURCE_DIR "/examples/before");
   ASSERT_FALSE(Failed(again.Err));
   again.Value.CapturedUTC = str(top.if_contains("captured_utc"));
   EXPECT_EQ(InventoryText(again.Value), r.Out);

@@ -11,6 +11,8 @@
 #include "fake_ui.h"
 #include "flows/flows.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -91,7 +93,7 @@ TEST_F(FlowBackupTest, CaptureOfABackupSavesTheInventoryOfTheFolderItHolds) {
 
   auto [fromBackup, loadErr] = LoadSnapshot(capturedName());
   ASSERT_FALSE(Failed(loadErr)) << loadErr.Message;
-  auto [fromFolder, scanErr] = Scan(config.root());
+  auto [fromFolder, scanErr] = Scan(FolderSource(), config.root());
   ASSERT_FALSE(Failed(scanErr)) << scanErr.Message;
   fromFolder.CapturedUTC = fromBackup.CapturedUTC;
   EXPECT_EQ(InventoryText(fromBackup), InventoryText(fromFolder));

@@ -17,6 +17,8 @@
 #include "fake_ui.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -244,7 +246,7 @@ TEST_F(FlowsTest, CaptureRefusesAnEmptyOrMissingFolderBeforeAnythingElse) {
 }
 
 TEST_F(FlowsTest, CaptureOfAFolderThatIsNoConfigurationShowsTheScanError) {
-  const auto scanned = Scan(config.root());
+  const auto scanned = Scan(FolderSource(), config.root());
   ASSERT_TRUE(Failed(scanned.Err));
   EXPECT_FALSE(captureBefore(fake.ui(), state));
   EXPECT_EQ(fake.calls, (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
@@ -411,7 +413,7 @@ TEST_F(FlowsTest, AuditStopsAtAnInvalidBeforeInventoryBeforeScanning) {
 }
 
 TEST_F(FlowsTest, AuditOfAFolderThatIsNoConfigurationShowsTheScanError) {
-  const auto scanned = Scan(config.root());
+  const auto scanned = Scan(FolderSource(), config.root());
   ASSERT_TRUE(Failed(scanned.Err));
   EXPECT_FALSE(auditAfter(fake.ui()).Written);
   EXPECT_EQ(fake.calls,
@@ -552,7 +554,7 @@ TEST_F(FlowsTest, SuccessfulAuditShowsVerdictCountersAndPathThenOpensThePage) {
   const AuditResult result = auditAfter(fake.ui(), {out.path("report.json")});
   ASSERT_TRUE(result.Written) << ::testing::PrintToString(fake.calls);
 
-  const Report expected = Analyze(nullptr, Scan(config.root()).Value);
+  const Report expected = Analyze(nullptr, Scan(FolderSource(), config.root()).Value);
   const auto count = [&expected](Level level) { return CountOf(expected.Counts, level); };
   EXPECT_EQ(result.Errors, count(Level::Error));
   EXPECT_EQ(result.Warnings, count(Level::Warning));

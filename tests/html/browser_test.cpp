@@ -11,6 +11,8 @@
 #include "html/html.h"
 #include "html/sample_report.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -163,13 +165,13 @@ TEST(ReportInBrowser, ExampleAuditShowsEveryFindingAndGuide) {
                  << "; tools/setup-deps.sh browser installs it";
   }
   ConfigDir dir;
-  Result<Snapshot> scanned = Scan(CORVANTO_SOURCE_DIR "/examples/before");
+  Result<Snapshot> scanned = Scan(FolderSource(), CORVANTO_SOURCE_DIR "/examples/before");
   ASSERT_FALSE(Failed(scanned.Err)) << scanned.Err.Message;
   const std::string beforePath = dir.path("antes.json");
   ASSERT_FALSE(Failed(SaveSnapshot(beforePath, scanned.Value)));
   Result<VettedInventory> before = validateInventoryFile(beforePath);
   ASSERT_FALSE(Failed(before.Err)) << before.Err.Message;
-  Result<Snapshot> after = Scan(CORVANTO_SOURCE_DIR "/examples/after");
+  Result<Snapshot> after = Scan(FolderSource(), CORVANTO_SOURCE_DIR "/examples/after");
   ASSERT_FALSE(Failed(after.Err)) << after.Err.Message;
 
   Report r = Analyze(&before.Value.Inventory, after.Value);

@@ -36,39 +36,39 @@ std::vector<std::string> memberNames(const json::object& o) {
   return names;
 }
 
-TEST(ReadObj, FileAtLimitIsReadAndOneByteOverIsRefusedUnread) {
+TEST(ReadJsonFile, FileAtLimitIsReadAndOneByteOverIsRefusedUnread) {
   ConfigDir dir;
   // A sparse file of zero bytes: it must get past the size check and reach the parser.
   dir.putSized("at.json", kMaxJsonBytes).putSized("over.json", kMaxJsonBytes + 1);
-  auto [atValue, atErr] = readObj(dir.path("at.json"));
+  auto [atValue, atErr] = readJsonFile(dir.path("at.json"));
   EXPECT_EQ(atErr.Kind, ErrKind::BadJSON) << atErr.Message;
-  auto [overValue, overErr] = readObj(dir.path("over.json"));
+  auto [overValue, overErr] = readJsonFile(dir.path("over.json"));
   EXPECT_EQ(overErr.Kind, ErrKind::TooLarge);
   EXPECT_EQ(overErr.Message, "archivo superior a 32 MB");
 }
 
-TEST(ReadObj, ValidJsonOfExactlyTheLimitParses) {
+TEST(ReadJsonFile, ValidJsonOfExactlyTheLimitParses) {
   ConfigDir dir;
   std::string text = "[\"";
   text.append(kMaxJsonBytes - 4, 'a');
   text.append("\"]");
   ASSERT_EQ(text.size(), kMaxJsonBytes);
   dir.put("big.json", text);
-  auto [v, err] = readObj(dir.path("big.json"));
+  auto [v, err] = readJsonFile(dir.path("big.json"));
   ASSERT_FALSE(Failed(err)) << err.Message;
   EXPECT_EQ(v.as_array().at(0).as_string().size(), kMaxJsonBytes - 4);
 }
 
-TEST(ReadObj, ByteOrderMarkIsSkippedOnceOnly) {
+TEST(ReadJsonFile, ByteOrderMarkIsSkippedOnceOnly) {
   ConfigDir dir;
   dir.put("bom.json", "\xEF\xBB\xBF{\"a\": 1}").put("bom2.json", "\xEF\xBB\xBF\xEF\xBB\xBF{}");
-  auto [v, err] = readObj(dir.path("bom.json"));
+  auto [v, err] = readJsonFile(dir.path("bom.json"));
   ASSERT_FALSE(Failed(err)) << err.Message;
   EXPECT_EQ(v.as_object().at("a").as_double(), 1.0);
-  EXPECT_EQ(readObj(dir.path("bom2.json")).Err.Kind, ErrKind::BadJSON);
+  EXPECT_EQ(readJsonFile(dir.path("bom2.json")).Err.Kind, ErrKind::BadJSON);
 }
 
-TEST(ReadObj, MalformedInputsAreBadJson) {
+TEST(ReadJsonFile, MalformedInputsAreBadJson) {
   const char* cases[] = {"",     "   ", "{\"a\": 1} word", "{\"a\": [1, 2", "{\"a\" 1}",
                          "[1,]", "nul", "{\"a\": 1}}",     "\"\\u12g4\""};
   for (const char* text : cases) {
@@ -79,13 +79,13 @@ TEST(ReadObj, MalformedInputsAreBadJson) {
   }
 }
 
-TEST(ReadObj, ErrorMessageNamesTheBytePosition) {
+TEST(ReadJsonFile, ErrorMessageNamesTheBytePosition) {
   EXPECT_EQ(parseJson("[1, x]").Err.Message, "formato JSON no válido en el byte 5");
   EXPECT_EQ(parseJson("{} x").Err.Message,
             "formato JSON no válido en el byte 4: datos sobrantes tras el valor");
 }
 
-TEST(ReadObj, ZeroWithAHugeExponentIsAZeroOfItsSign) {
+TEST(ReadJsonFile, ZeroWithAHugeExponentIsAZeroOfItsSign) {
   // The parser library reads these as 0 times infinity; a NaN never equals itself, so the same
   // file would compare different from its own copy and write out as no JSON at all.
   const struct {
@@ -101,14 +101,14 @@ TEST(ReadObj, ZeroWithAHugeExponentIsAZeroOfItsSign) {
     // The same number cut by the edge of a read piece (pieces of 1 MiB).
     const std::string text = "[\"" + std::string(1024 * 1024 - 6, 'p') + "\"," + c.text + "]";
     dir.put("cut.json", text);
-    auto [fromFile, err] = readObj(dir.path("cut.json"));
+    auto [fromFile, err] = readJsonFile(dir.path("cut.json"));
     ASSERT_FALSE(Failed(err)) << err.Message;
     EXPECT_EQ(std::signbit(fromFile.as_array().at(1).as_double()), c.negative) << c.text;
     EXPECT_EQ(fromFile, parsed(text)) << c.text;
   }
 }
 
-TEST(ReadObj, NumbersReadAsTheNearestDouble) {
+TEST(ReadJsonFile, NumbersReadAsTheNearestDouble) {
   // The parser library's fast conversion of a mantissa longer than 19 digits can land several
   // units in the last place away; the number written back would then read as another number.
   const char* cases[] = {"100123456780090196250.5E-33",
@@ -125,13 +125,13 @@ TEST(ReadObj, NumbersReadAsTheNearestDouble) {
     // The same number cut by the edge of a read piece.
     const std::string text = "[\"" + std::string(1024 * 1024 - 10, 'p') + "\"," + number + "]";
     dir.put("cut.json", text);
-    auto [fromFile, err] = readObj(dir.path("cut.json"));
+    auto [fromFile, err] = readJsonFile(dir.path("cut.json"));
     ASSERT_FALSE(Failed(err)) << err.Message;
     EXPECT_EQ(fromFile.as_array().at(1).as_double(), nearest) << number;
   }
 }
 
-TEST(ReadObj, LargeFilesParseTheSameAcrossReadPieces) {
+TEST(ReadJsonFile, LargeFilesParseTheSameAcrossReadPieces) {
   // Files are read in pieces; values, keys, escapes and the byte-order mark must come out the
   // same whatever the piece edges cut, and positions stay absolute.
   std::string text = "\xEF\xBB\xBF{\"items\": [";
@@ -146,23 +146,23 @@ TEST(ReadObj, LargeFilesParseTheSameAcrossReadPieces) {
   dir.put("big.json", text)
       .put("bad.json", text.substr(0, text.size() - 3) + "x")
       .put("extra.json", text + "x");
-  auto [v, err] = readObj(dir.path("big.json"));
+  auto [v, err] = readJsonFile(dir.path("big.json"));
   ASSERT_FALSE(Failed(err)) << err.Message;
   auto [w, wErr] = parseJson(std::string_view(text).substr(3));
   ASSERT_FALSE(Failed(wErr)) << wErr.Message;
   EXPECT_EQ(v, w);
   EXPECT_EQ(v.as_object().at("items").as_array().size(), 3000u);
-  EXPECT_EQ(readObj(dir.path("bad.json")).Err.Message,
+  EXPECT_EQ(readJsonFile(dir.path("bad.json")).Err.Message,
             "formato JSON no válido en el byte " + std::to_string(text.size() - 2));
-  EXPECT_EQ(readObj(dir.path("extra.json")).Err.Message, "formato JSON no válido en el byte " +
-                                                             std::to_string(text.size() + 1) +
-                                                             ": datos sobrantes tras el valor");
+  EXPECT_EQ(readJsonFile(dir.path("extra.json")).Err.Message,
+            "formato JSON no válido en el byte " + std::to_string(text.size() + 1) +
+                ": datos sobrantes tras el valor");
 }
 
-TEST(ReadObj, AbsurdNestingIsMalformedNotACrash) {
+TEST(ReadJsonFile, AbsurdNestingIsMalformedNotACrash) {
   ConfigDir dir;
   dir.put("deep.json", std::string(4 * 1024 * 1024, '['));
-  auto [v, err] = readObj(dir.path("deep.json"));
+  auto [v, err] = readJsonFile(dir.path("deep.json"));
   EXPECT_EQ(err.Kind, ErrKind::BadJSON);
   EXPECT_NE(err.Message.find("anidamiento"), std::string::npos) << err.Message;
   std::string ok(kMaxJsonDepth, '[');
@@ -170,16 +170,16 @@ TEST(ReadObj, AbsurdNestingIsMalformedNotACrash) {
   EXPECT_FALSE(Failed(parseJson(ok).Err));
 }
 
-TEST(ReadObj, MissingFileFolderAndFifoAreSystemErrors) {
+TEST(ReadJsonFile, MissingFileFolderAndFifoAreSystemErrors) {
   ConfigDir dir;
   dir.mkdirs("sub");
-  EXPECT_EQ(readObj(dir.path("missing.json")).Err.Kind, ErrKind::System);
-  EXPECT_EQ(readObj(dir.path("sub")).Err.Kind, ErrKind::System);
+  EXPECT_EQ(readJsonFile(dir.path("missing.json")).Err.Kind, ErrKind::System);
+  EXPECT_EQ(readJsonFile(dir.path("sub")).Err.Kind, ErrKind::System);
 #ifndef _WIN32
   dir.mkdirs(".storage");
   const std::string fifo = dir.path(".storage/core.entity_registry");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(readObj(fifo).Err.Kind, ErrKind::System);
+  EXPECT_EQ(readJsonFile(fifo).Err.Kind, ErrKind::System);
 #endif
 }
 
@@ -257,7 +257,7 @@ TEST(ParseJson, LoneSurrogateEscapesBecomeReplacementCharacters) {
   EXPECT_EQ(err.Message, "formato JSON no válido en el byte 12");
 }
 
-TEST(ReadObj, LoneSurrogateSplitAcrossReadPiecesIsMended) {
+TEST(ReadJsonFile, LoneSurrogateSplitAcrossReadPiecesIsMended) {
   // Files are read in pieces: put each escape at every offset around the boundary.
   constexpr std::size_t kPiece = kJsonReadPieceBytes;
   for (const char* escape : {R"(\ud800)", R"(\ud800\udc00)", R"(\ud800\u0041)"}) {
@@ -268,7 +268,7 @@ TEST(ReadObj, LoneSurrogateSplitAcrossReadPiecesIsMended) {
       text.append(kPiece - back - text.size(), 'p');
       text += e + "\"]";
       d.put("f.json", text);
-      auto [v, err] = readObj(d.path("f.json"));
+      auto [v, err] = readJsonFile(d.path("f.json"));
       ASSERT_FALSE(Failed(err)) << e << " " << back << ": " << err.Message;
       const std::string got = str(v.as_array()[0]);
       EXPECT_EQ(got.substr(kPiece - back - 2), e == R"(\ud800)"         ? "\xEF\xBF\xBD"

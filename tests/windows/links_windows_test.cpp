@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "base/dir_walk.h"
-#include "inventory/extended_internal.h"
-#include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 
 namespace corvanto {
 
@@ -42,7 +42,7 @@ TEST_F(LinkFixture, LinksAreReparsePointsThatAreNeverEnteredSoLoopsEnd) {
 }
 
 TEST_F(LinkFixture, ConfigurationNamedThroughALinkWithLinkedFilesAndWww) {
-  Result<Snapshot> r = Scan(fixture("config"));
+  Result<Snapshot> r = Scan(FolderSource(), fixture("config"));
   ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
   const Snapshot& s = r.Value;
   // configuration.yaml and the linked file are read; "self" is never entered.

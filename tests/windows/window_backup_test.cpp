@@ -19,6 +19,8 @@
 #include "base/utf8.h"
 #include "flows/screen_texts.h"
 #include "inventory/inventory.h"
+#include "scan/config_source.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 #include "window/dialog_text.h"
 #include "window/layout.h"
@@ -242,7 +244,7 @@ TEST_F(WindowBackup, TheCaptureFromTheBackupIsTheCaptureOfItsFolder) {
   ConfigDir held;
   CopyAsBackedUp(std::string(CORVANTO_SOURCE_DIR) + "/examples/before",
                  PathFromUtf8(held.path("config")));
-  auto [folder, folderErr] = Scan(held.path("config"));
+  auto [folder, folderErr] = Scan(FolderSource(), held.path("config"));
   ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
   ASSERT_FALSE(folder.Components.empty());
   ASSERT_FALSE(folder.Entities.empty());

@@ -1,0 +1,76 @@
+// The folder source of the scan and the helpers every source shares.
+#include "scan/config_source.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "base/file_io.h"
+
+namespace corvanto {
+
+namespace {
+
+Result<SourceFile> openFromFolder(const std::string& path) {
+  Result<InputFile> opened = OpenRegularFile(path);
+  if (Failed(opened.Err)) return {{}, opened.Err};
+  auto size = opened.Value.size();
+  if (Failed(size.Err)) return {{}, size.Err};
+  // Shared by the two functions; closed when the last copy of them goes.
+  auto file = std::make_shared<InputFile>(std::move(opened.Value));
+  SourceFile f;
+  f.Size = size.Value;
+  f.Read = [file](char* buf, std::size_t n) { return file->read(buf, n); };
+  f.Seek = [file](std::uint64_t offset) { return file->seek(offset); };
+  return {std::move(f), {}};
+}
+
+ConfigSource makeFolderSource() {
+  ConfigSource s;
+  s.Examine = [](const std::string& path) { return ExaminePath(path); };
+  s.List = [](const std::string& dir) { return ListDir(dir); };
+  s.Walk = [](const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
+              const WalkOptions& options) { WalkTree(start, visit, trouble, options); };
+  s.Open = openFromFolder;
+  return s;
+}
+
+} // namespace
+
+const ConfigSource& FolderSource() {
+  static const ConfigSource source = makeFolderSource();
+  return source;
+}
+
+bool SourceFileExists(const ConfigSource& source, const std::string& path) {
+  return source.Examine(path) == PathKind::File;
+}
+
+bool SourceDirExists(const ConfigSource& source, const std::string& path) {
+  return source.Examine(path) == PathKind::Directory;
+}
+
+Result<std::string> ReadSourceBounded(const ConfigSource& source, const std::string& path,
+                                      std::uint64_t limit) {
+  Result<SourceFile> f = source.Open(path);
+  if (Failed(f.Err)) return {{}, f.Err};
+  const auto tooLarge = [] {
+    return MakeError(ErrKind::TooLarge, "el archivo supera el tamaño permitido");
+  };
+  if (f.Value.Size > limit) return {{}, tooLarge()};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(f.Value.Size));
+  std::array<char, 64 * 1024> buf;
+  while (true) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1 - out.size(), buf.size()));
+    auto [got, err] = f.Value.Read(buf.data(), want);
+    if (Failed(err)) return {{}, err};
+    if (got == 0) return {std::move(out), {}};
+    out.append(buf.data(), got);
+    if (out.size() > limit) return {{}, tooLarge()};
+  }
+}
+
+} // namespace corvanto

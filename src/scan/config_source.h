@@ -1,0 +1,62 @@
+// Where a scan reads the configuration from: every file-system access the scanners make (kind of
+// a path, folder listing, tree walk, opening and reading a file) goes through this one seam, so a
+// second source (a backup archive read into memory, say) plugs in without touching the scanners.
+//
+// A source is a plain struct of functions. Paths are UTF-8 texts with the platform's separators,
+// formed by the scanners below the root they were given; a source decides what they name. Rules
+// every source keeps:
+// - Examine follows links and reports Missing for anything it cannot examine.
+// - List and Walk give entry kinds without following links, in ascending byte order of names,
+//   exactly as ListDir and WalkTree (base/dir_walk.h) describe; Walk never enters a link or a
+//   folder that is one of its own ancestors.
+// - Open gives regular files only (a link to one is followed); anything else is ErrKind::System.
+//   Reads are bounded by the caller.
+//
+// The folder source (FolderSource) reads the folder on disk; no scanner assumes it: each is handed
+// its source, so a scan of a backup can never read the disk by a forgotten argument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/dir_list.h"
+#include "base/dir_walk.h"
+#include "base/error.h"
+
+namespace corvanto {
+
+// An open regular file of a source, read from its current position.
+struct SourceFile {
+  std::uint64_t Size = 0; // the size when it was opened
+  // Reads up to `n` bytes into `buf`; 0 bytes means the end.
+  std::function<Result<std::size_t>(char* buf, std::size_t n)> Read;
+  // Moves the read position to `offset` bytes from the start.
+  std::function<Error(std::uint64_t offset)> Seek;
+};
+
+struct ConfigSource {
+  std::function<PathKind(const std::string& path)> Examine;
+  std::function<std::optional<std::vector<DirEntry>>(const std::string& dir)> List;
+  std::function<void(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
+                     const WalkOptions& options)>
+      Walk;
+  std::function<Result<SourceFile>(const std::string& path)> Open;
+};
+
+// The configuration folder on disk, through the platform's listing and file reader.
+const ConfigSource& FolderSource();
+
+// Whether `path` can be examined and is not a directory / is a directory, links followed.
+bool SourceFileExists(const ConfigSource& source, const std::string& path);
+bool SourceDirExists(const ConfigSource& source, const std::string& path);
+
+// The whole file when it holds at most `limit` bytes: ErrKind::TooLarge when its size says more
+// (nothing read) or when more arrives while reading; other failures ErrKind::System.
+Result<std::string> ReadSourceBounded(const ConfigSource& source, const std::string& path,
+                                      std::uint64_t limit);
+
+} // namespace corvanto

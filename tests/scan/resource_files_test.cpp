@@ -1,0 +1,143 @@
+// Resource file inspection: element names, hashing bounds and which files are opened.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/sha256.h"
+#include "scan/config_source.h"
+#include "scan/extended_internal.h"
+#include "support/config_dir.h"
+
+namespace corvanto {
+
+using testing_support::ConfigDir;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr const char* kAbcDigest =
+    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+Resource resource(const std::string& via, const std::string& path, bool exists = true) {
+  Resource r;
+  r.Via = via;
+  r.Path = path;
+  r.URL = "/" + via + "/" + path;
+  r.Exists = exists;
+  return r;
+}
+
+TEST(DefinedElementNames, NamesOfDefineCallsSortedAndDistinct) {
+  EXPECT_EQ(definedElementNames("customElements.define(\"vacuum-card\", VacuumCard);"
+                                "window.customElements.define( 'vacuum-card-editor' ,Editor);"
+                                "customElements.define(\"vacuum-card\", VacuumCard);"),
+            (Names{"vacuum-card", "vacuum-card-editor"}));
+  EXPECT_EQ(definedElementNames("CUSTOMELEMENTS.DEFINE (\n\t\"Mixed-Case', X)"
+                                "customElements.define('mixed-case\", Y)"),
+            (Names{"Mixed-Case", "mixed-case"}));
+  EXPECT_TRUE(definedElementNames("customElements.define(name, X);"
+                                  "customElements.define(`x-card`, X);"
+                                  "customElements.define('9-card', X);"
+                                  "customElements.define('x', X);"
+                                  "customElements.get('x-card');")
+                  .empty());
+}
+
+TEST(DefinedElementNames, NameLengthBoundIsEightyOneCharacters) {
+  const std::string longest = "a" + std::string(80, 'b');
+  EXPECT_EQ(definedElementNames("customElements.define('" + longest + "', X)"), (Names{longest}));
+  EXPECT_TRUE(definedElementNames("customElements.define('" + longest + "b', X)").empty());
+}
+
+TEST(DefinedElementNames, OnlyTheFirstHundredMatchesCount) {
+  std::string js;
+  for (int i = 0; i < 150; ++i)
+    js += "customElements.define(\"card-" + std::to_string(1000 + i) + "\", C);\n";
+  const Names names = definedElementNames(js);
+  ASSERT_EQ(names.size(), 100u);
+  EXPECT_EQ(names.front(), "card-1000");
+  EXPECT_EQ(names.back(), "card-1099");
+}
+
+TEST(DefinedElementNames, HostileRepetitionsFindNothing) {
+  std::string js;
+  while (js.size() < 8 * 1024 * 1024)
+    js += "customElements.define(";
+  EXPECT_TRUE(definedElementNames(js).empty());
+}
+
+TEST(ReadJSInspection, HashesFilesOfOneByteToEightMiB) {
+  constexpr std::size_t kLimit = 8 * 1024 * 1024;
+  const std::string exact(kLimit, 'x');
+  ConfigDir d;
+  d.put("abc.js", "abc").put("empty.js", "").put("exact.js", exact).putSized("over.js", kLimit + 1);
+
+  EXPECT_EQ(readJSInspection(d.path("abc.js"), FolderSource()).FileHash, kAbcDigest);
+  EXPECT_EQ(readJSInspection(d.path("exact.js"), FolderSource()).FileHash, Sha256Hex(exact));
+  EXPECT_EQ(readJSInspection(d.path("empty.js"), FolderSource()).FileHash, "");
+  EXPECT_EQ(readJSInspection(d.path("over.js"), FolderSource()).FileHash, "");
+  EXPECT_EQ(readJSInspection(d.path("missing.js"), FolderSource()).FileHash, "");
+}
+
+TEST(InspectResources, InspectsExistingScriptsWhereTheirViaPoints) {
+  ConfigDir d;
+  d.put("www/community/vacuum-card/vacuum-card.js",
+        "customElements.define(\"vacuum-card\", VacuumCard);")
+      .put("www/my/CARD.JS", "abc")
+      .put("www/community/x/style.css", "abc")
+      .put("www/community/x/mod.mjs", "abc");
+  Snapshot s;
+  s.Resources = {resource("hacsfiles", "vacuum-card/vacuum-card.js"),
+                 resource("local/community", "vacuum-card/vacuum-card.js"),
+                 resource("local", "my/CARD.JS"),
+                 resource("local/community", "x/style.css"),
+                 resource("local/community", "x/mod.mjs"),
+                 resource("hacsfiles", "vacuum-card/vacuum-card.js", /*exists=*/false),
+                 resource("hacsfiles", "gone/gone.js")};
+  inspectResources(d.root(), s, FolderSource());
+
+  EXPECT_EQ(s.Resources[0].ElementNames, (Names{"vacuum-card"}));
+  EXPECT_EQ(s.Resources[0].FileHash.size(), 64u);
+  EXPECT_EQ(s.Resources[1].FileHash, s.Resources[0].FileHash);
+  EXPECT_EQ(s.Resources[2].FileHash, kAbcDigest);
+  EXPECT_TRUE(s.Resources[2].ElementNames.empty());
+  for (std::size_t i = 3; i < s.Resources.size(); ++i) {
+    EXPECT_EQ(s.Resources[i].FileHash, "") << i;
+    EXPECT_TRUE(s.Resources[i].ElementNames.empty()) << i;
+  }
+}
+
+TEST(InspectResources, OpensThroughLinksOnTheWayButNeverAFifo) {
+  ConfigDir d;
+  d.put("outside/card.js", "abc").put("outside/dir/card.js", "abc").mkdirs("config/www/community");
+  if (!d.putLink("config/www/community/linked.js", d.path("outside/card.js")) ||
+      !d.putLink("config/www/community/card", d.path("outside/dir")))
+    GTEST_SKIP() << "no links here";
+  const bool fifo = d.putFifo("config/www/community/pipe.js");
+  Snapshot s;
+  s.Resources = {resource("hacsfiles", "linked.js"), resource("hacsfiles", "card/card.js"),
+                 resource("hacsfiles", "pipe.js")};
+  inspectResources(d.path("config"), s, FolderSource());
+  EXPECT_EQ(s.Resources[0].FileHash, kAbcDigest);
+  EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
+  EXPECT_EQ(s.Resources[2].FileHash, "") << (fifo ? "" : "(no FIFO made)");
+}
+
+TEST(InspectResources, WwwLinkedToAnotherDiskIsInspected) {
+  ConfigDir d;
+  d.put("disk/www/my/card.js", "customElements.define('my-card', C)");
+  d.put("disk/www/community/vacuum-card/vacuum-card.js", "abc").minimalConfig();
+  if (!d.putLink("www", d.path("disk/www"))) GTEST_SKIP() << "no symbolic links here";
+  Snapshot s;
+  s.Resources = {resource("local", "my/card.js"),
+                 resource("hacsfiles", "vacuum-card/vacuum-card.js")};
+  inspectResources(d.root(), s, FolderSource());
+  EXPECT_EQ(s.Resources[0].ElementNames, Names{"my-card"});
+  EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
+}
+
+} // namespace
+
+} // namespace corvanto
