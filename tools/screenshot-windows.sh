@@ -160,12 +160,13 @@ wait "$app_pid" 2>/dev/null || true
 app_pid=""
 
 # Xvfb has no window manager, so no title bars: a Wine desktop draws them, with the icon, and
-# sizes the window itself: dragged by its corner towards the top left it stops at its minimum;
-# a double click on its title bar maximises it.
+# sizes the window itself. On the audit screen, dragged by its corner towards the top left, the
+# window stops at its minimum; a double click on its title bar maximises it.
 wine explorer /desktop=corvanto,${screen_w}x${screen_h} "$exe" </dev/null >/dev/null 2>&1 &
 app_pid=$!
 sleep 6
 shot 12-title-bar
+key Tab Return       # SÍ: the audit screen, with the newest capture offered
 # The window is centred (994 x 688 at 96 dpi on this screen): its bottom right corner, just inside.
 corner_x=$(((screen_w + 994 * dpi / 96) / 2 - 3))
 corner_y=$(((screen_h + 688 * dpi / 96) / 2 - 3))

@@ -16,8 +16,9 @@ inline constexpr int kWindowUnitsWide = 940;
 inline constexpr int kWindowUnitsHigh = 650;
 
 // The smallest client area the window can be shrunk to: every control of every screen keeps its
-// whole text there, and the status box a few lines.
-inline constexpr int kMinClientUnitsWide = 780;
+// whole text there, also in fonts wider than Segoe UI (Wine's, at 150 %), and the status box a
+// few lines.
+inline constexpr int kMinClientUnitsWide = 820;
 inline constexpr int kMinClientUnitsHigh = 580;
 
 // The factor applied to every window and control coordinate for a screen of `screenWidth` ×
