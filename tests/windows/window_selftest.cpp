@@ -200,7 +200,7 @@ bool testNamedSettings() {
 std::wstring settingsKey() {
   wchar_t name[256] = {};
   if (GetEnvironmentVariableW(L"CORVANTO_SELFTEST_SETTINGS", name, 256) > 0) return name;
-  return L"Software\\QuillmereHub\\CorvantoSelftest\\" + std::to_wstring(GetCurrentProcessId());
+  return L"Software\\QuillmereHub\\CorvantoSelftest-" + std::to_wstring(GetCurrentProcessId());
 }
 
 // The window's own folder picker and file dialogs, which the script replaces and uses again where

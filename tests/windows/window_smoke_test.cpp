@@ -130,7 +130,7 @@ void runOnce(ProgramRun& run) {
   const std::wstring appData = WideFromUtf8(run.appData.root());
   SetEnvironmentVariableW(L"LOCALAPPDATA", appData.c_str());
   run.settingsKey =
-      L"Software\\QuillmereHub\\CorvantoSmokeTest\\" + std::to_wstring(GetCurrentProcessId());
+      L"Software\\QuillmereHub\\CorvantoSmokeTest-" + std::to_wstring(GetCurrentProcessId());
   SetEnvironmentVariableW(L"CORVANTO_SELFTEST_SETTINGS", run.settingsKey.c_str());
 
   const std::string exe = WindowsPath(CORVANTO_WINDOW_EXE);
