@@ -13,6 +13,7 @@
 #include "flows/config_choice.h"
 #include "flows/flows.h"
 #include "flows/flows_internal.h"
+#include "flows/screen_texts.h"
 #include "inventory/inventory.h"
 #include "paths/output_rules.h"
 
@@ -106,9 +107,7 @@ void afterSave(const CaptureRunPtr& run) {
                  "\r\nCarpetas de tarjetas: " + std::to_string(inventory.Plugins.size()) +
                  "\r\nEntidades: " + std::to_string(inventory.Entities.size()) + "\r\n\r\n" +
                  (ui.nextStep ? ui.nextStep(NextStep::AfterCapture, run->root, run->dest)
-                              : "Ya puedes actualizar Home Assistant. Al volver, responde SÍ y "
-                                "utilizaremos la captura automáticamente. Guarda una copia aparte "
-                                "si vas a cambiar de ordenador."));
+                              : screen_texts::kCaptureNextStep));
   run->state->exportButtonVisible = true;
   ui.showExportButton();
   finish(run, true);

@@ -16,8 +16,10 @@ inline constexpr const char* kAnswerYes = "SÍ · Ya he actualizado";
 inline constexpr const char* kIntroHint =
     "Elige una opción. Si ya has actualizado sin captura previa, también puedes auditar.";
 inline constexpr const char* kChangeAnswer = "← Cambiar respuesta";
-inline constexpr const char* kFolderLabel =
-    "Carpeta CONFIG de Home Assistant (puedes pegar una ruta de red):";
+// A share is named by its address: the output rules cannot tell whether a server given by name
+// is this computer.
+inline constexpr const char* kFolderLabel = "Carpeta CONFIG de Home Assistant (puedes pegar una "
+                                            "ruta de red como \\\\192.168.1.50\\config):";
 inline constexpr const char* kBrowse = "Examinar";
 inline constexpr const char* kImport = "Importar otra...";
 inline constexpr const char* kRun = "Ejecutar";
@@ -35,6 +37,10 @@ inline constexpr const char* kCaptureStatus =
 inline constexpr const char* kAuditAction = "Auditar AHORA y generar informe";
 inline constexpr const char* kAuditPrior =
     "Inventario ANTES (opcional): selecciona expresamente el archivo que quieras comparar.";
+// The newest capture of this computer, offered on the audit screen: the button that puts it in the
+// before-inventory box, and when it was saved ("Guardada en este PC el " + its date).
+inline constexpr const char* kUseLatest = "Usar la última captura";
+inline constexpr const char* kLatestSavedHead = "Guardada en este PC el ";
 inline constexpr const char* kAuditStatusFoundHead = "Hay un inventario local disponible:\r\n";
 inline constexpr const char* kAuditStatusFoundTail =
     "\r\n\r\nSelecciona expresamente el inventario con Importar otra o deja el campo vacío para "
@@ -46,7 +52,9 @@ inline constexpr const char* kAuditStatusNone =
 inline constexpr const char* kHelpTitle = "Guía rápida";
 inline constexpr const char* kHelpText =
     "1. Contesta si ya has actualizado a Home Assistant 2026.11 o posterior.\n\n2. Pega o "
-    "selecciona la carpeta CONFIG compartida por red (necesitas acceso a .storage).\n\n3. Si "
+    "selecciona la carpeta CONFIG compartida por red (necesitas acceso a .storage). Escribe el "
+    "servidor por su dirección IP, como \\\\192.168.1.50\\config; la encontrarás en Home "
+    "Assistant → Ajustes → Sistema → Red.\n\n3. Si "
     "respondes NO, se crea una captura local automática en "
     "LOCALAPPDATA\\QuillmereHub\\Corvanto.\n\n4. Si respondes SÍ, selecciona expresamente la "
     "captura anterior que quieras importar. Si no hay captura, audita el estado actual.\n\n5. "
@@ -62,6 +70,16 @@ inline constexpr const char* kStopTitle = "Operación en curso";
 inline constexpr const char* kStopQuestion =
     "Corvanto todavía está trabajando. ¿Quieres detener la operación y cerrar? No quedará ningún "
     "archivo a medio escribir.";
+// What a capture says to do next, once saved: the audit screen offers it with kUseLatest.
+inline constexpr const char* kCaptureNextStep =
+    "Ya puedes actualizar Home Assistant. Al volver, responde SÍ y pulsa «Usar la última "
+    "captura» para compararla con esta. Guarda una copia aparte si vas a cambiar de ordenador.";
+// The status after a capture or an audit that ended with a message and without its result, in
+// place of the text of a step that no longer runs.
+inline constexpr const char* kCaptureNotDone =
+    "Captura no realizada: no se ha guardado ningún inventario.";
+inline constexpr const char* kAuditNotDone =
+    "Auditoría no realizada: no se ha generado ningún informe.";
 // Put before the stage of a running scan, below the status text.
 inline constexpr const char* kStagePrefix = "En curso: ";
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "flows/ui.h"
 
@@ -18,19 +19,37 @@ struct ScreenView {
   std::string PriorText;  // the label above the before-inventory box
   bool BeforeBox = false; // the before-inventory box and its import button are shown
   std::string StatusText; // the status box
+  // The audit screen's offer of the newest capture of this computer: its path (empty when there
+  // is none) and when it was saved, as "Guardada en este PC el 05/11/2026 a las 10:20:30" (empty
+  // when its name does not carry the time).
+  std::string LatestCapture;
+  std::string LatestSaved;
 };
 
 // Enters `next`: every screen change hides the export button; the audit screen looks for the
-// latest local inventory and empties the before-inventory box, so an inventory is only used when
-// the user names it again. The front end shows the returned view.
+// latest local inventory, offers it, and empties the before-inventory box, so an inventory is only
+// used when the user names it again (or takes the one offered). The front end shows the view.
 ScreenView EnterScreen(Screen next, const Ui& ui, FlowState& state);
 
+// The date and time in the name of a capture ("antes_20261105_102030_000000000.json") as
+// "05/11/2026 a las 10:20:30"; empty when the name (the last element of `path`) has another form.
+std::string CaptureSavedAt(std::string_view path);
+
+// How an action of a screen ended, for the front end that started it.
+struct ActionOutcome {
+  bool Done = false;      // the capture was saved, the report written
+  std::string ReportPath; // the report written by an audit
+};
+
 // The action button of `screen`: a capture on the capture screen, an audit on the audit screen,
-// nothing on the question.
+// nothing on the question. An action that ends with a message and without its result, having
+// changed nothing in the status box since its last long step began, leaves there that it was not
+// done instead of the text of a step that no longer runs.
 void RunScreenAction(Screen screen, const Ui& ui, FlowState& state);
 
-// The same action with its long steps run by the Ui's runLong; `done` is called once the action
-// has ended (at once on the question screen).
-void StartScreenAction(Screen screen, const Ui& ui, FlowState& state, std::function<void()> done);
+// The same action with its long steps run by the Ui's runLong; `done` is told how it ended once
+// the action has ended (at once on the question screen, as not done).
+void StartScreenAction(Screen screen, const Ui& ui, FlowState& state,
+                       std::function<void(const ActionOutcome&)> done);
 
 } // namespace corvanto

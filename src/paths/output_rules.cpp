@@ -97,11 +97,11 @@ Error checkOutputOutsideConfig(const std::string& out, const std::string& config
     return refusal("solo se admiten discos locales fijos para guardar resultados");
 
   // A share this computer might serve could be the very folder the output lands in, under
-  // another name.
-  // clang-format off
+  // another name. The message says where a Home Assistant shows its address.
   if (localUNC(root.Value, platform))
-    return refusal("no se puede verificar si el servidor compartido es local o ambiguo; usa una dirección IP verificable");
-  // clang-format on
+    return refusal("no se puede verificar si el servidor compartido es local o ambiguo; usa una "
+                   "dirección IP verificable, como \\\\192.168.1.50\\config (la dirección "
+                   "está en Home Assistant → Ajustes → Sistema → Red)");
   if (beginsWithTwoBackslashes(root.Value)) return {}; // a proven remote share; output is local
 
   const Result<std::string> relative = winpath::rel(root.Value, parent.Value);

@@ -5,18 +5,22 @@
 
 namespace corvanto {
 
-std::wstring fileDialogFilter(const std::string& ext) {
+std::vector<std::pair<std::wstring, std::wstring>> fileDialogTypes(const std::string& ext) {
   std::string upper = ext;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  std::wstring filter = WideFromUtf8("Archivos " + upper + " (*." + ext + ")");
-  filter.push_back(L'\0');
-  filter += WideFromUtf8("*." + ext);
-  filter.push_back(L'\0');
-  filter += L"Todos los archivos (*.*)";
-  filter.push_back(L'\0');
-  filter += L"*.*";
-  filter.push_back(L'\0');
+  return {{WideFromUtf8("Archivos " + upper + " (*." + ext + ")"), WideFromUtf8("*." + ext)},
+          {L"Todos los archivos (*.*)", L"*.*"}};
+}
+
+std::wstring fileDialogFilter(const std::string& ext) {
+  std::wstring filter;
+  for (const auto& [name, pattern] : fileDialogTypes(ext)) {
+    filter += name;
+    filter.push_back(L'\0');
+    filter += pattern;
+    filter.push_back(L'\0');
+  }
   filter.push_back(L'\0');
   return filter;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvanto {
 
@@ -10,6 +12,9 @@ namespace corvanto {
 // "*.ext", "Todos los archivos (*.*)", "*.*", each ended by a NUL, and a final NUL. EXT is `ext`
 // in ASCII upper case.
 std::wstring fileDialogFilter(const std::string& ext);
+
+// The same two entries as (name, pattern) pairs, as the system's item dialog takes them.
+std::vector<std::pair<std::wstring, std::wstring>> fileDialogTypes(const std::string& ext);
 
 // The button that reads a backup instead of the folder, and its open dialog (filtered on the
 // backup's extension).

@@ -1,4 +1,5 @@
-// The main window: its controls, its three screens and its commands, and the message loop.
+// The main window: its controls, its three screens and its commands, its keyboard and layout, and
+// the message loop.
 #include "window/main_window.h"
 
 #include <windows.h>
@@ -7,8 +8,10 @@
 #include <objbase.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "flows/flows.h"
 #include "flows/screen_texts.h"
@@ -17,6 +20,7 @@
 #include "window/key_dialog.h"
 #include "window/layout.h"
 #include "window/primitives.h"
+#include "window/settings.h"
 #include "window/window_state.h"
 
 namespace corvanto {
@@ -36,12 +40,18 @@ constexpr UINT kMarqueeMs = 40;
 // The timer that counts the seconds of a running step, so a long stage still shows it lives.
 constexpr UINT_PTR kElapsedTimer = 1;
 constexpr UINT kElapsedMs = 250;
+// The icon of the program, in its resources.
+constexpr WORD kIconResource = 1;
 
 // The buttons that start or change an action, disabled while one runs.
-constexpr int kActionButtons[] = {kCmdGo,     kCmdChangeAnswer, kCmdBrowse,
-                                  kCmdImport, kCmdExport,       kCmdChooseBackup};
+constexpr int kActionButtons[] = {kCmdGo,     kCmdChangeAnswer, kCmdBrowse,   kCmdImport,
+                                  kCmdExport, kCmdChooseBackup, kCmdUseLatest};
 
 namespace t = screen_texts;
+
+HWND& handleAt(WindowState& s, Slot slot) {
+  return s.controls[static_cast<std::size_t>(slot)];
+}
 
 // The window's font at `scale`; null when it cannot be made.
 HFONT createFont(double scale) {
@@ -50,114 +60,180 @@ HFONT createFont(double scale) {
                      DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
 }
 
-// Creates one child control of the main window at scaled coordinates, with the window's font.
-// A control that cannot be created is a null handle, and later calls on it do nothing.
+// Whether a control's text is drawn with its access key (buttons and labels; a box shows its text
+// as it is).
+bool showsAccessKey(const ControlSpec& c) {
+  return std::string_view(c.ClassName) == "BUTTON" || std::string_view(c.ClassName) == "STATIC";
+}
+
+// Sets the text of a control of the table, with its access key where it draws one.
+void setControlText(WindowState& s, Slot slot, const std::string& text) {
+  setText(handleAt(s, slot), showsAccessKey(controlAt(slot)) ? WithAccessKey(text) : text);
+}
+
+// Creates one child control of the main window (placed by the layout afterwards), with the
+// window's font. A control that cannot be created is a null handle, and later calls on it do
+// nothing.
 HWND createChild(const WindowState& s, const ControlSpec& c) {
   const std::wstring cls = WideFromUtf8(c.ClassName);
-  const std::wstring text = WideFromUtf8(c.Text);
-  const double scale = scaleForDpi(s.uiScale, s.dpi);
-  const HWND h = CreateWindowExW(
-      c.ExStyle, cls.c_str(), text.c_str(), c.Style | WS_CHILD | WS_VISIBLE, scaleUnits(c.X, scale),
-      scaleUnits(c.Y, scale), scaleUnits(c.Width, scale), scaleUnits(c.Height, scale), s.mainWnd,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), s.instance, /*param=*/nullptr);
+  const std::wstring text = WideFromUtf8(showsAccessKey(c) ? WithAccessKey(c.Text) : c.Text);
+  const HWND h = CreateWindowExW(c.ExStyle, cls.c_str(), text.c_str(),
+                                 c.Style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, s.mainWnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), s.instance,
+                                 /*param=*/nullptr);
   if (h != nullptr && s.font != nullptr)
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/TRUE);
   return h;
 }
 
 void createControls(WindowState& s) {
-  for (const ControlSpec& c : kControls) {
-    const HWND h = createChild(s, c);
-    s.controls.push_back(h);
-    if (c.Group == ControlGroup::Intro)
-      s.introControls.push_back(h);
-    else if (c.Group == ControlGroup::Work)
-      s.workControls.push_back(h);
-    switch (c.Role) {
-    case ControlRole::FolderEdit:
-      s.folderEdit = h;
-      break;
-    case ControlRole::PriorLabel:
-      s.priorLabel = h;
-      break;
-    case ControlRole::BeforeEdit:
-      s.beforeEdit = h;
-      break;
-    case ControlRole::ImportButton:
-      s.importButton = h;
-      break;
-    case ControlRole::GoAction:
-      s.goAction = h;
-      break;
-    case ControlRole::ExportButton:
-      s.exportButton = h;
-      break;
-    case ControlRole::StatusEdit:
-      s.statusEdit = h;
-      break;
-    default:
-      break;
-    }
+  s.controls.assign(kSlotCount, nullptr);
+  for (const ControlSpec& c : kControls)
+    handleAt(s, c.Place) = createChild(s, c);
+  using enum Slot;
+  s.folderEdit = handleAt(s, FolderEdit);
+  s.priorLabel = handleAt(s, PriorLabel);
+  s.beforeEdit = handleAt(s, BeforeEdit);
+  s.importButton = handleAt(s, Import);
+  s.useLatestButton = handleAt(s, UseLatest);
+  s.latestLabel = handleAt(s, LatestLabel);
+  s.goAction = handleAt(s, Go);
+  s.exportButton = handleAt(s, Export);
+  s.statusEdit = handleAt(s, StatusEdit);
+  s.progressBar = handleAt(s, Progress);
+  s.stopButton = handleAt(s, Stop);
+  s.backupButton = handleAt(s, ChooseBackup);
+}
+
+// Puts every control where the layout says for the window's client area and the current screen.
+void layOut(WindowState& s) {
+  RECT client{};
+  GetClientRect(s.mainWnd, &client);
+  const double scale = scaleForDpi(s.uiScale, s.dpi);
+  const bool question = s.screen == Screen::Question;
+  const std::array<UnitRect, kSlotCount> rects =
+      LayOutControls({.WidthUnits = client.right / scale,
+                      .HeightUnits = client.bottom / scale,
+                      .Question = question,
+                      .BeforeRow = !question && s.view.BeforeBox,
+                      .LatestRow = !question && s.view.BeforeBox && !s.view.LatestCapture.empty()});
+  for (std::size_t i = 0; i < kSlotCount; ++i) {
+    const HWND h = s.controls[i];
+    const UnitRect& r = rects[i];
+    // A control the screen does not show keeps its place: a text box shrunk to nothing would
+    // scroll its text out of sight for when it is shown again.
+    if (h == nullptr || r.Width <= 0 || r.Height <= 0) continue;
+    MoveWindow(h, scaleUnits(r.X, scale), scaleUnits(r.Y, scale), scaleUnits(r.Width, scale),
+               scaleUnits(r.Height, scale), /*repaint=*/FALSE);
   }
+  InvalidateRect(s.mainWnd, nullptr, /*erase=*/TRUE);
+}
+
+// The smallest window whose client area holds the layout's minimum at the current scale.
+POINT minimumWindowSize(const WindowState& s) {
+  const double scale = scaleForDpi(s.uiScale, s.dpi);
+  RECT r{0, 0, scaleUnits(kMinClientUnitsWide, scale), scaleUnits(kMinClientUnitsHigh, scale)};
+  AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, /*menu=*/FALSE, /*exStyle=*/0);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+bool isChildControl(const WindowState& s, HWND h) {
+  return h != nullptr && h != s.mainWnd && IsChild(s.mainWnd, h);
+}
+
+bool canTakeFocus(HWND h) {
+  return h != nullptr && IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+bool isPushButton(HWND h) {
+  wchar_t cls[16] = {};
+  if (GetClassNameW(h, cls, 16) == 0 || lstrcmpiW(cls, L"Button") != 0) return false;
+  const LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// Where the keyboard starts on the current screen: the first answer on the question; on a work
+// screen the folder box while it is empty, then the action.
+HWND firstFocus(const WindowState& s) {
+  if (s.screen == Screen::Question) return s.controls[static_cast<std::size_t>(Slot::AnswerNo)];
+  if (getText(s.folderEdit).empty() || !canTakeFocus(s.goAction)) return s.folderEdit;
+  return s.goAction;
+}
+
+// Gives the keyboard to `h`, now when the window is active, otherwise when it next is.
+void focusControl(WindowState& s, HWND h) {
+  s.lastFocus = h;
+  if (GetActiveWindow() == s.mainWnd) SetFocus(h);
+}
+
+// The push button Enter presses: the one that has the focus, otherwise the screen's action while
+// it can be pressed. It is drawn as the default button, as a dialog draws it.
+void syncDefaultButton(WindowState& s) {
+  const HWND focus = GetFocus();
+  if (isChildControl(s, focus)) s.lastFocus = focus;
+  HWND wanted = nullptr;
+  if (isChildControl(s, focus) && isPushButton(focus))
+    wanted = focus;
+  else if (s.screen != Screen::Question && canTakeFocus(s.goAction))
+    wanted = s.goAction;
+  if (wanted == s.defaultButton) return;
+  if (s.defaultButton != nullptr)
+    SendMessageW(s.defaultButton, BM_SETSTYLE, BS_PUSHBUTTON, /*redraw=*/TRUE);
+  if (wanted != nullptr) SendMessageW(wanted, BM_SETSTYLE, BS_DEFPUSHBUTTON, /*redraw=*/TRUE);
+  s.defaultButton = wanted;
+}
+
+// The focus moves to `target` (a label passes it on to the control after it); a text box is
+// selected whole, as in a dialog.
+void moveFocus(WindowState& s, HWND target) {
+  if (target == nullptr) return;
+  SetFocus(target);
+  if ((SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+    SendMessageW(target, EM_SETSEL, 0, -1);
+  syncDefaultButton(s);
 }
 
 // Switches to screen `next` and shows what the screen model says it holds.
 void showFlow(WindowState& s, Screen next) {
   s.screen = next;
+  s.view = EnterScreen(next, s.ui, s.flow);
   const bool question = next == Screen::Question;
-  for (const HWND h : s.introControls)
-    ShowWindow(h, question ? SW_SHOWNORMAL : SW_HIDE);
-  for (const HWND h : s.workControls)
-    ShowWindow(h, question ? SW_HIDE : SW_SHOWNORMAL);
-  const ScreenView view = EnterScreen(next, s.ui, s.flow);
-  if (!question) {
-    setText(s.goAction, view.ActionText);
-    setText(s.priorLabel, view.PriorText);
-    ShowWindow(s.beforeEdit, view.BeforeBox ? SW_SHOWNORMAL : SW_HIDE);
-    ShowWindow(s.importButton, view.BeforeBox ? SW_SHOWNORMAL : SW_HIDE);
-    ShowWindow(s.exportButton, SW_HIDE);
+  const bool latest = !question && s.view.BeforeBox && !s.view.LatestCapture.empty();
+  for (const ControlSpec& c : kControls) {
+    bool shown = c.Group == ControlGroup::Always || (c.Group == ControlGroup::Intro) == question;
+    switch (c.Place) {
+    case Slot::BeforeEdit:
+    case Slot::Import:
+      shown = shown && s.view.BeforeBox;
+      break;
+    case Slot::UseLatest:
+    case Slot::LatestLabel:
+      shown = latest;
+      break;
+    case Slot::Export: // hidden by every screen change, shown by a capture
+    case Slot::Stop:
+    case Slot::Progress: // only while an action runs
+      shown = false;
+      break;
+    default:
+      break;
+    }
+    ShowWindow(handleAt(s, c.Place), shown ? SW_SHOWNORMAL : SW_HIDE);
   }
-  s.screenStatus = view.StatusText;
+  if (!question) {
+    setControlText(s, Slot::Go, s.view.ActionText);
+    setControlText(s, Slot::PriorLabel, s.view.PriorText);
+    setText(s.latestLabel, s.view.LatestSaved);
+  }
   // A backup still chosen is what the new screen reads too.
   if (!question && backupStillChosen(s.chosenBackup, getText(s.folderEdit)))
     setText(s.statusEdit, backupStatusText(s.chosenBackup));
   else
-    setText(s.statusEdit, view.StatusText);
-}
-
-// The controls made apart from the table, hidden until an action runs.
-ControlSpec progressSpec() {
-  return {"msctls_progress32", "",          kProgressX, kProgressY,     kProgressWidth,
-          kProgressHeight,     PBS_MARQUEE, 0,          kIdProgressBar, ControlGroup::Work,
-          ControlRole::None};
-}
-ControlSpec stopSpec() {
-  return {"BUTTON", t::kStop,           kStopX,           kStopY, kStopWidth, kStopHeight, 0, 0,
-          kCmdStop, ControlGroup::Work, ControlRole::None};
-}
-ControlSpec backupSpec() {
-  return {"BUTTON",
-          kChooseBackupButton,
-          kBackupX,
-          kBackupY,
-          kBackupWidth,
-          kBackupHeight,
-          0,
-          0,
-          kCmdChooseBackup,
-          ControlGroup::Work,
-          ControlRole::None};
-}
-
-void createWorkingControls(WindowState& s) {
-  s.progressBar = createChild(s, progressSpec());
-  s.stopButton = createChild(s, stopSpec());
-  ShowWindow(s.progressBar, SW_HIDE);
-  ShowWindow(s.stopButton, SW_HIDE);
-  // Shown and hidden with the work screens.
-  s.backupButton = createChild(s, backupSpec());
-  ShowWindow(s.backupButton, SW_HIDE);
-  s.workControls.push_back(s.backupButton);
+    setText(s.statusEdit, s.view.StatusText);
+  s.screenStatus = s.view.StatusText;
+  layOut(s);
+  focusControl(s, firstFocus(s));
+  syncDefaultButton(s);
 }
 
 // The bar moves while a long step runs: the amount of work of a step is not known beforehand.
@@ -174,6 +250,9 @@ void showProgress(WindowState& s, bool running) {
 
 void setBusy(WindowState& s, bool busy) {
   s.busy = busy;
+  // A button about to be disabled would take the keyboard with it: it goes to the stop button
+  // while that is shown, otherwise to the status box.
+  const HWND focus = GetFocus();
   for (const int id : kActionButtons)
     EnableWindow(GetDlgItem(s.mainWnd, id), busy ? FALSE : TRUE);
   if (!busy) {
@@ -181,6 +260,13 @@ void setBusy(WindowState& s, bool busy) {
     ShowWindow(s.stopButton, SW_HIDE);
     if (s.flow.exportButtonVisible) ShowWindow(s.exportButton, SW_SHOWNORMAL);
   }
+  const bool lost = isChildControl(s, focus) && !canTakeFocus(focus);
+  if (busy && (lost || focus == nullptr))
+    focusControl(s, canTakeFocus(s.stopButton) ? s.stopButton : s.statusEdit);
+  else if (!busy && (!canTakeFocus(s.lastFocus) || s.lastFocus == s.stopButton ||
+                     s.lastFocus == s.statusEdit))
+    focusControl(s, firstFocus(s));
+  syncDefaultButton(s);
 }
 
 // A capture or an audit can be stopped while it runs: its stop button takes the export button's
@@ -199,17 +285,39 @@ void runActionStep(WindowState& s, const std::function<void()>& step) {
   s.inActionStep = false;
 }
 
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The end of a capture or an audit: a folder that served a finished action is remembered for the
+// next run, a report's folder for the next report, and a cancelled key says so.
+void actionEnded(WindowState& s, const ActionOutcome& outcome, const std::string& folder) {
+  if (outcome.Done && !folder.empty()) (void)RememberFolder(folder, s.settingsKey);
+  if (!outcome.ReportPath.empty()) s.lastReportFolder = folderOf(outcome.ReportPath);
+  if (std::exchange(s.keyCancelled, false)) s.ui.setText(UiBox::Status, kKeyCancelledStatus);
+  setBusy(s, false);
+}
+
 // The action button or the export button: the flow's long steps go to the worker, and the
 // buttons come back when its last message has been shown.
 void startAction(WindowState& s, int id) {
+  // The stop button is shown first, so it takes the keyboard from the disabled action button.
+  if (id == kCmdGo) offerStop(s);
   setBusy(s, true);
   s.keyHandoff.reopen();
-  if (id == kCmdGo) offerStop(s);
-  runActionStep(s, [&s, id] {
+  s.keyCancelled = false;
+  // The folder the action reads, unless a backup is read in its place.
+  const std::string box = getText(s.folderEdit);
+  const std::string folder =
+      backupStillChosen(s.chosenBackup, box) ? std::string() : std::string(TrimAscii(box));
+  runActionStep(s, [&s, id, folder] {
     if (id == kCmdExport)
       StartExport(s.ui, s.flow, [&s](bool) { setBusy(s, false); });
     else
-      StartScreenAction(s.screen, s.ui, s.flow, [&s] { setBusy(s, false); });
+      StartScreenAction(s.screen, s.ui, s.flow, [&s, folder](const ActionOutcome& outcome) {
+        actionEnded(s, outcome, folder);
+      });
   });
 }
 
@@ -262,7 +370,8 @@ bool confirmStop(WindowState& s) {
 }
 
 // The worker reading a backup needs its key: the dialog asks for it here, on the window thread,
-// while the worker waits.
+// while the worker waits. Cancelling the dialog stops the action: it ends without a message box,
+// its status saying the key was not given.
 void onKeyRequested(WindowState& s) {
   if (!s.keyHandoff.waiting() || s.askingKey) return;
   // The question whether to stop is open: the key is asked once it is answered, if at all.
@@ -277,7 +386,10 @@ void onKeyRequested(WindowState& s) {
     s.askingKey = true;
     key = AskBackupKey(s.mainWnd, s.font, scaleForDpi(s.uiScale, s.dpi), s.keyDialogShown);
     s.askingKey = false;
-    if (key.Err.Message == kKeyCancelledMessage) s.ui.setText(UiBox::Status, kKeyCancelledStatus);
+    if (key.Err.Message == kKeyCancelledMessage) {
+      s.keyCancelled = true;
+      s.stopAsked = true;
+    }
   }
   s.keyHandoff.answer(key);
   WipeText(key.Value);
@@ -302,7 +414,29 @@ void onFolderEdited(WindowState& s) {
   if (showingBackup) setText(s.statusEdit, s.screenStatus);
 }
 
-// The flows' long steps and scan stages in the window.
+// Where each of the window's file dialogs opens: an inventory among the captures of this
+// computer, a report in the folder of the last report of this run or else in Documents, never in
+// the application folder or beside a backup; a backup where the last one was chosen.
+FileDialogRequest dialogRequest(const WindowState& s, bool save, const std::string& title,
+                                const std::string& filename, const std::string& ext) {
+  FileDialogRequest r;
+  r.Save = save;
+  r.Title = title;
+  r.FileName = filename;
+  r.Ext = ext;
+  if (save) {
+    r.Purpose = DialogPurpose::Report;
+    r.StartFolder = s.lastReportFolder.empty() ? DocumentsFolder() : s.lastReportFolder;
+  } else if (ext == kBackupExtension) {
+    r.Purpose = DialogPurpose::Backup;
+  } else {
+    r.Purpose = DialogPurpose::Inventory;
+    r.StartFolder = folderOf(latestSnapshot(s.ui));
+  }
+  return r;
+}
+
+// The flows' long steps and scan stages in the window, and its dialogs where they open.
 void installWorker(WindowState& s) {
   s.work.attach(s.mainWnd, kStepDone, kStageReported);
   s.ui.runLong = [&s](std::function<void()> work, std::function<void()> then) {
@@ -327,6 +461,12 @@ void installWorker(WindowState& s) {
     if (box == UiBox::Status) s.statusBase = text;
     inner(box, text);
   };
+  s.ui.fileDialog = [&s](bool save, const std::string& title, const std::string& filename,
+                         const std::string& ext) {
+    return fileDialog(s.mainWnd, dialogRequest(s, save, title, filename, ext));
+  };
+  // The picker opens at the folder in the box.
+  s.browseFolder = [&s] { return corvanto::browseFolder(s.mainWnd, getText(s.folderEdit)); };
 }
 
 void onCommand(WindowState& s, int id) {
@@ -339,6 +479,7 @@ void onCommand(WindowState& s, int id) {
       s.stopAsked = true;
       s.keyHandoff.close(KeyCancelled());
       EnableWindow(s.stopButton, FALSE);
+      if (GetFocus() == nullptr) focusControl(s, s.statusEdit);
     }
     break;
   case kCmdBrowse: {
@@ -354,6 +495,11 @@ void onCommand(WindowState& s, int id) {
     if (!path.empty()) setText(s.beforeEdit, path);
     break;
   }
+  case kCmdUseLatest:
+    // The capture the screen offers, in one step; Importar otra... still chooses another.
+    if (s.screen == Screen::Audit && !s.view.LatestCapture.empty())
+      setText(s.beforeEdit, s.view.LatestCapture);
+    break;
   case kCmdGo:
     if (s.screen != Screen::Question) startAction(s, id);
     break;
@@ -387,25 +533,23 @@ void onDpiChanged(WindowState& s, int dpi, const RECT& suggested) {
     s.font = font;
     s.fontOwned = true;
   }
+  for (const HWND h : s.controls)
+    if (h != nullptr) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
   SetWindowPos(s.mainWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  for (std::size_t i = 0; i < s.controls.size() && i < kControls.size(); ++i) {
-    const ControlSpec& c = kControls[i];
-    const HWND h = s.controls[i];
-    if (h == nullptr) continue;
-    MoveWindow(h, scaleUnits(c.X, scale), scaleUnits(c.Y, scale), scaleUnits(c.Width, scale),
-               scaleUnits(c.Height, scale), /*repaint=*/FALSE);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
+  layOut(s);
+}
+
+// The keyboard between the controls, as a dialog moves it: Tab and Shift+Tab (the next or
+// previous control), or an access key's label (the control after it).
+void onNextControl(WindowState& s, WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(lParam) != 0) {
+    moveFocus(s, reinterpret_cast<HWND>(wParam));
+    return;
   }
-  for (const auto& [h, c] :
-       {std::pair{s.progressBar, progressSpec()}, std::pair{s.stopButton, stopSpec()},
-        std::pair{s.backupButton, backupSpec()}}) {
-    if (h == nullptr) continue;
-    MoveWindow(h, scaleUnits(c.X, scale), scaleUnits(c.Y, scale), scaleUnits(c.Width, scale),
-               scaleUnits(c.Height, scale), /*repaint=*/FALSE);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), /*redraw=*/FALSE);
-  }
-  InvalidateRect(s.mainWnd, nullptr, /*erase=*/TRUE);
+  const HWND focus = GetFocus();
+  moveFocus(s, GetNextDlgTabItem(s.mainWnd, isChildControl(s, focus) ? focus : nullptr,
+                                 /*previous=*/wParam != 0));
 }
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -418,6 +562,7 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
   }
   auto* s = reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  const bool ready = s != nullptr && !s->controls.empty();
   switch (msg) {
   case WM_DESTROY:
     PostQuitMessage(0);
@@ -446,6 +591,35 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     onCommand(*s, static_cast<short>(LOWORD(wParam)));
     return 0;
+  case WM_SIZE:
+    if (ready && wParam != SIZE_MINIMIZED) layOut(*s);
+    return 0;
+  case WM_GETMINMAXINFO:
+    if (s != nullptr && s->mainWnd != nullptr) {
+      const POINT least = minimumWindowSize(*s);
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = least;
+    }
+    return 0;
+  case WM_ACTIVATE:
+    // The keyboard comes back to the control that had it when the window was left.
+    if (!ready) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (LOWORD(wParam) == WA_INACTIVE) {
+      if (isChildControl(*s, GetFocus())) s->lastFocus = GetFocus();
+    } else {
+      moveFocus(*s, canTakeFocus(s->lastFocus) ? s->lastFocus : firstFocus(*s));
+    }
+    return 0;
+  case WM_SETFOCUS:
+    if (ready) moveFocus(*s, canTakeFocus(s->lastFocus) ? s->lastFocus : firstFocus(*s));
+    return 0;
+  case WM_NEXTDLGCTL:
+    if (ready) onNextControl(*s, wParam, lParam);
+    return 0;
+  case DM_GETDEFID:
+    if (ready) syncDefaultButton(*s);
+    if (ready && s->defaultButton != nullptr)
+      return MAKELRESULT(GetDlgCtrlID(s->defaultButton), DC_HASDEFID);
+    return 0;
   case kDpiChangedMessage:
     if (s != nullptr && LOWORD(wParam) > 0 && lParam != 0)
       onDpiChanged(*s, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -453,6 +627,13 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   default:
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
+}
+
+// The program's icon at `size` pixels, from its resources; the system's own where it has none.
+HICON programIcon(HINSTANCE instance, int size) {
+  const HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, size, size,
+                                 LR_DEFAULTCOLOR | LR_SHARED);
+  return icon != nullptr ? static_cast<HICON>(icon) : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 // Registers the class, creates the window and its controls and runs the message loop; returns
@@ -466,11 +647,16 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&controls);
 
+  // The window opens on the primary screen, at its density (96 unless the user scaled it).
+  s.dpi = SystemDpi();
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(WNDCLASSEXW);
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = wndProc;
   wc.hInstance = s.instance;
+  wc.hIcon = programIcon(s.instance, GetSystemMetrics(SM_CXICON));
+  wc.hIconSm = programIcon(s.instance, GetSystemMetrics(SM_CXSMICON));
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   wc.lpszClassName = kClassName;
   if (RegisterClassExW(&wc) == 0) {
@@ -479,8 +665,6 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
     return;
   }
 
-  // The window opens on the primary screen, at its density (96 unless the user scaled it).
-  s.dpi = SystemDpi();
   const WindowPlacement place =
       computeWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), s.dpi);
   s.uiScale = place.UiScale;
@@ -495,15 +679,15 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
   if (!s.fontOwned) s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
   createControls(s);
-  createWorkingControls(s);
   s.ui = MakeWindowUi({.MainWnd = s.mainWnd,
                        .FolderEdit = s.folderEdit,
                        .BeforeEdit = s.beforeEdit,
                        .StatusEdit = s.statusEdit,
                        .ExportButton = s.exportButton});
-  s.browseFolder = [h = s.mainWnd] { return corvanto::browseFolder(h); };
   installWorker(s);
   if (hooks.Installed) hooks.Installed(s);
+  // The folder of the last finished action, from an earlier run.
+  setText(s.folderEdit, RememberedFolder(s.settingsKey));
 
   showFlow(s, Screen::Question);
   ShowWindow(s.mainWnd, SW_SHOWNORMAL);
@@ -516,12 +700,30 @@ void runWindow(WindowState& s, const WindowHooks& hooks) {
       hooks.Shown(s);
       continue;
     }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    DispatchWindowMessage(s, message);
   }
 }
 
 } // namespace
+
+void DispatchWindowMessage(WindowState& s, MSG& message) {
+  const bool ours = s.mainWnd != nullptr &&
+                    (message.hwnd == s.mainWnd || IsChild(s.mainWnd, message.hwnd) != FALSE);
+  if (ours) {
+    // The main window has nothing to cancel: Escape is not passed on (a multi-line box would
+    // otherwise close the window with it).
+    const bool escape = (message.message == WM_KEYDOWN || message.message == WM_KEYUP ||
+                         message.message == WM_CHAR) &&
+                        message.wParam == VK_ESCAPE;
+    if (escape) return;
+    if (IsDialogMessageW(s.mainWnd, &message)) {
+      syncDefaultButton(s);
+      return;
+    }
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
 
 int RunWindowProgram(const WindowHooks& hooks) {
   // COM comes first, apartment-threaded, before any window exists: the folder picker and the

@@ -25,4 +25,10 @@ inline constexpr const wchar_t* kMainWindowClass = L"QuillmereHubCorvantoV3";
 // program's exit code (0); a window that cannot be made ends the run early.
 int RunWindowProgram(const WindowHooks& hooks);
 
+// Handles one message taken from the thread's queue as the window's loop does: the keys of the
+// window (Tab, Enter, Alt + a letter) go to its controls the way a dialog's do, Escape does
+// nothing there, and the rest is translated and dispatched. A test program that runs the
+// window's messages itself passes each one here.
+void DispatchWindowMessage(WindowState& s, MSG& message);
+
 } // namespace corvanto

@@ -14,6 +14,7 @@
 #include "flows/ui.h"
 #include "window/background_work.h"
 #include "window/key_handoff.h"
+#include "window/settings.h"
 
 namespace corvanto {
 
@@ -21,19 +22,25 @@ struct WindowState {
   HINSTANCE instance = nullptr;
   HWND mainWnd = nullptr;
   Screen screen = Screen::Question;
-  std::vector<HWND> controls; // all eighteen, in creation order
-  std::vector<HWND> introControls;
-  std::vector<HWND> workControls;
+  // What the current screen showed when it was entered (its offer of the newest capture too).
+  ScreenView view;
+  std::vector<HWND> controls; // every control, indexed by its Slot
   HWND folderEdit = nullptr;
   HWND priorLabel = nullptr;
   HWND beforeEdit = nullptr;
   HWND importButton = nullptr;
+  HWND useLatestButton = nullptr;
+  HWND latestLabel = nullptr;
   HWND goAction = nullptr;
   HWND exportButton = nullptr;
   HWND statusEdit = nullptr;
   HWND progressBar = nullptr;  // shown while a long step runs
   HWND stopButton = nullptr;   // shown while a capture or an audit runs
   HWND backupButton = nullptr; // chooses a backup file in place of the folder
+  // The keyboard: the control that had the focus when the window was last left (it gets it back),
+  // and the push button Enter presses (the focused one, otherwise the screen's action).
+  HWND lastFocus = nullptr;
+  HWND defaultButton = nullptr;
   HFONT font = nullptr;
   bool fontOwned = false;
   // The layout's scale chosen for the screen's size in 96-dpi units, and the density of the
@@ -70,6 +77,13 @@ struct WindowState {
   KeyHandoff keyHandoff;
   bool askingKey = false;      // the key dialog is open
   bool keyRequestHeld = false; // asked while the stop question was open; asked again after it
+  // The key dialog was cancelled: the action stops, and says so when it has ended.
+  bool keyCancelled = false;
+  // Where the report of the last audit of this run was saved; the next report is offered there.
+  std::string lastReportFolder;
+  // The registry key (under HKEY_CURRENT_USER) of what the window remembers between runs; a test
+  // program points it elsewhere before the window reads it.
+  std::wstring settingsKey = kSettingsKey;
   // Test programs only: called with the key dialog once it is shown.
   std::function<void(HWND dialog)> keyDialogShown;
 };

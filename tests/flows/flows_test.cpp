@@ -301,9 +301,9 @@ TEST_F(FlowsTest, CaptureSavesTheInventoryAndShowsItsSummary) {
             (Calls{"status " + std::string(kCaptureScanStatus), "repaint",
                    "status CAPTURA ANTERIOR GUARDADA\r\n\r\n" + dest +
                        "\r\n\r\nIntegraciones: 2\r\nCarpetas de tarjetas: 1\r\nEntidades: 3\r\n\r\n"
-                       "Ya puedes actualizar Home Assistant. Al volver, responde SÍ y "
-                       "utilizaremos la captura automáticamente. Guarda una copia aparte si vas "
-                       "a cambiar de ordenador.",
+                       "Ya puedes actualizar Home Assistant. Al volver, responde SÍ y pulsa "
+                       "«Usar la última captura» para compararla con esta. Guarda una copia "
+                       "aparte si vas a cambiar de ordenador.",
                    "show export"}));
   EXPECT_EQ(state.lastSavedSnapshot, dest);
   EXPECT_TRUE(state.exportButtonVisible);

@@ -19,7 +19,8 @@ const std::string kLocalFolders = "solo se admiten carpetas de salida locales";
 const std::string kLocalDisk = "no se pudo verificar el disco local de salida";
 const std::string kFixed = "solo se admiten discos locales fijos para guardar resultados";
 const std::string kShare = "no se puede verificar si el servidor compartido es local o ambiguo; "
-                           "usa una dirección IP verificable";
+                           "usa una dirección IP verificable, como \\\\192.168.1.50\\config "
+                           "(la dirección está en Home Assistant → Ajustes → Sistema → Red)";
 const std::string kInside = "guarda el resultado fuera de la configuración de Home Assistant";
 const std::string kAllowed = "";
 

@@ -1,12 +1,18 @@
-// The main window's scale, placement and control table, and the file dialogs' filter text.
+// The main window's scale, placement, control table, layout and access keys, and the file
+// dialogs' filter text.
 #include "window/dialog_text.h"
 #include "window/layout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "flows/screen_texts.h"
 
 namespace corvanto {
 
@@ -93,69 +99,201 @@ TEST(WindowPlacement, ScaledUnitsAreTruncatedTowardsZero) {
 
 TEST(WindowControls, GroupsAndIdsMatchTheScreens) {
   int intro = 0, work = 0, always = 0;
-  std::set<int> commandIds;
-  for (const ControlSpec& c : kControls) {
+  std::set<int> ids;
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const ControlSpec& c = kControls[i];
+    EXPECT_EQ(static_cast<std::size_t>(c.Place), i) << c.Text;
     intro += c.Group == ControlGroup::Intro;
     work += c.Group == ControlGroup::Work;
     always += c.Group == ControlGroup::Always;
     if (c.Id != 0) {
-      EXPECT_TRUE(commandIds.insert(c.Id).second) << "id " << c.Id << " used twice";
+      EXPECT_TRUE(ids.insert(c.Id).second) << "id " << c.Id << " used twice";
     }
   }
   EXPECT_EQ(intro, 4);
-  EXPECT_EQ(work, 12);
+  EXPECT_EQ(work, 17);
   EXPECT_EQ(always, 2);
-  EXPECT_EQ(commandIds, (std::set<int>{101, 102, 103, 105, 106, 107, 108, 109, 301, 302, 303}));
+  EXPECT_EQ(ids, (std::set<int>{101, 102, 103, 105, 106, 107, 108, 109, 110, 111, 112, 301, 302,
+                                303, 304, 305}));
 }
 
-TEST(WindowControls, EveryControlFitsTheLayoutAtEveryScale) {
-  for (const double scale : {0.8, 688.0 / 650.0, 1.25, scaleForDpi(0.8, 144),
-                             scaleForDpi(640.0 / 650.0, 144), scaleForDpi(1.25, 192)}) {
-    const int width = scaleUnits(kWindowUnitsWide, scale);
-    const int height = scaleUnits(kWindowUnitsHigh, scale);
-    for (const ControlSpec& c : kControls) {
-      EXPECT_LE(scaleUnits(c.X, scale) + scaleUnits(c.Width, scale), width) << c.Text;
-      EXPECT_LE(scaleUnits(c.Y, scale) + scaleUnits(c.Height, scale), height) << c.Text;
+namespace {
+
+constexpr unsigned long kTabStopStyle = 0x00010000;
+
+// The controls a screen shows (apart from the stop button and the progress bar, which stand in
+// while an action runs) and the layout's shape for it.
+struct ScreenCase {
+  const char* Name;
+  LayoutShape Shape;
+  std::vector<Slot> Shown;
+};
+
+std::vector<ScreenCase> screenCases(double width, double height) {
+  using enum Slot;
+  const std::vector<Slot> work = {
+      Brand,      Tagline, ChangeAnswer, ChooseBackup, FolderLabel,   FolderEdit, Browse,
+      PriorLabel, Go,      Export,       Help,         StatusHeading, StatusEdit};
+  std::vector<Slot> audit = work;
+  audit.insert(audit.end(), {BeforeEdit, Import});
+  std::vector<Slot> latest = audit;
+  latest.insert(latest.end(), {UseLatest, LatestLabel});
+  return {
+      {"question",
+       {width, height, true, false, false},
+       {Brand, Tagline, Question, AnswerNo, AnswerYes, IntroHint}},
+      {"capture", {width, height, false, false, false}, work},
+      {"audit", {width, height, false, true, false}, audit},
+      {"audit with the newest capture", {width, height, false, true, true}, latest},
+  };
+}
+
+bool apart(const UnitRect& a, const UnitRect& b) {
+  return a.X + a.Width <= b.X || b.X + b.Width <= a.X || a.Y + a.Height <= b.Y ||
+         b.Y + b.Height <= a.Y;
+}
+
+} // namespace
+
+// At the smallest client area, the one the window opens with and a maximised one, every control
+// a screen shows lies inside the client area with room for its text, and none covers another
+// (the stop button stands in the export button's place; the progress bar in a row of its own).
+TEST(WindowLayout, EveryScreenFitsFromTheMinimumToAMaximisedWindow) {
+  const struct {
+    double Width, Height;
+  } sizes[] = {{kMinClientUnitsWide, kMinClientUnitsHigh},
+               {924, 619},
+               {kWindowUnitsWide, kWindowUnitsHigh},
+               {1900.5, 1040.25}};
+  for (const auto& size : sizes) {
+    for (const ScreenCase& screen : screenCases(size.Width, size.Height)) {
+      SCOPED_TRACE(std::string(screen.Name) + " at " + std::to_string(size.Width) + "x" +
+                   std::to_string(size.Height));
+      const auto rects = LayOutControls(screen.Shape);
+      std::vector<Slot> shown = screen.Shown;
+      if (!screen.Shape.Question) shown.push_back(Slot::Progress);
+      for (const Slot slot : shown) {
+        const UnitRect& r = rects[static_cast<std::size_t>(slot)];
+        const char* text = controlAt(slot).Text;
+        EXPECT_GE(r.X, 20) << text;
+        EXPECT_GE(r.Y, 10) << text;
+        EXPECT_LE(r.X + r.Width, size.Width - 10) << text;
+        EXPECT_LE(r.Y + r.Height, size.Height - 10) << text;
+        EXPECT_GE(r.Height, 16) << text;
+        for (const Slot other : shown)
+          if (other != slot) {
+            EXPECT_TRUE(apart(r, rects[static_cast<std::size_t>(other)]))
+                << text << " covers " << controlAt(other).Text;
+          }
+      }
+      const auto at = [&rects](Slot s) { return rects[static_cast<std::size_t>(s)]; };
+      EXPECT_EQ(at(Slot::Stop).X, at(Slot::Export).X);
+      EXPECT_EQ(at(Slot::Stop).Width, at(Slot::Export).Width);
+      if (!screen.Shape.Question) {
+        // Buttons keep a width their texts fit in; the status box keeps a few lines.
+        EXPECT_GE(at(Slot::Go).Width, 320);
+        EXPECT_GE(at(Slot::Export).Width, 230);
+        EXPECT_GE(at(Slot::StatusEdit).Height, 100);
+      }
     }
   }
 }
 
-// The progress bar, the stop button and the backup button are made apart from the table and shown
-// over the work screens: they must fit the window and cover no control that stays visible
-// meanwhile (the stop button stands in for the export button, which is hidden then).
-TEST(WindowControls, ControlsMadeApartFitAndCoverOnlyWhatTheyReplace) {
-  struct Rect {
-    const char* name;
-    int x, y, w, h;
-    int replaces; // the id of the control hidden while this one is shown, or 0
-  };
-  const Rect apart[] = {
-      {"progress bar", kProgressX, kProgressY, kProgressWidth, kProgressHeight, 0},
-      {"stop button", kStopX, kStopY, kStopWidth, kStopHeight, kCmdExport},
-      {"backup button", kBackupX, kBackupY, kBackupWidth, kBackupHeight, 0},
-  };
-  for (const double scale : {0.8, 688.0 / 650.0, 1.25, scaleForDpi(640.0 / 650.0, 144),
-                             scaleForDpi(1.25, 144), scaleForDpi(1.25, 192)}) {
-    SCOPED_TRACE(scale);
-    const auto px = [scale](int units) { return scaleUnits(units, scale); };
-    for (const Rect& r : apart) {
-      SCOPED_TRACE(r.name);
-      EXPECT_LE(px(r.x) + px(r.w), px(kWindowUnitsWide));
-      EXPECT_LE(px(r.y) + px(r.h), px(kWindowUnitsHigh));
-      for (const ControlSpec& c : kControls) {
-        if (c.Group == ControlGroup::Intro || c.Id == r.replaces) continue;
-        const bool apartX = px(r.x) + px(r.w) <= px(c.X) || px(c.X) + px(c.Width) <= px(r.x);
-        const bool apartY = px(r.y) + px(r.h) <= px(c.Y) || px(c.Y) + px(c.Height) <= px(r.y);
-        EXPECT_TRUE(apartX || apartY) << "covers " << c.Text << " (" << c.Id << ")";
+TEST(WindowLayout, LargerWindowsWidenTheBoxesAndKeepTheButtonsAtTheRight) {
+  const LayoutShape normal{kWindowUnitsWide, kWindowUnitsHigh, false, true, true};
+  LayoutShape wide = normal;
+  wide.WidthUnits += 400;
+  wide.HeightUnits += 300;
+  const auto a = LayOutControls(normal);
+  const auto b = LayOutControls(wide);
+  const auto at = [](const auto& rects, Slot s) { return rects[static_cast<std::size_t>(s)]; };
+  for (const Slot box : {Slot::FolderEdit, Slot::BeforeEdit, Slot::StatusEdit, Slot::Progress})
+    EXPECT_EQ(at(b, box).Width, at(a, box).Width + 400) << controlAt(box).Text;
+  EXPECT_EQ(at(b, Slot::StatusEdit).Height, at(a, Slot::StatusEdit).Height + 300);
+  for (const Slot button : {Slot::Browse, Slot::Import, Slot::Help, Slot::ChooseBackup}) {
+    EXPECT_EQ(at(b, button).Width, at(a, button).Width) << controlAt(button).Text;
+    EXPECT_EQ(at(b, button).X, at(a, button).X + 400) << controlAt(button).Text;
+  }
+  // A client area below the minimum is laid out at the minimum.
+  const auto least = LayOutControls({kMinClientUnitsWide, kMinClientUnitsHigh, false, true, true});
+  const auto below = LayOutControls({300, 200, false, true, true});
+  for (std::size_t i = 0; i < kSlotCount; ++i) {
+    EXPECT_EQ(below[i].Width, least[i].Width) << kControls[i].Text;
+    EXPECT_EQ(below[i].Height, least[i].Height) << kControls[i].Text;
+  }
+}
+
+// The capture screen has no before-inventory row: its action row and status box move up, so the
+// capture's summary shows down to its next step without scrolling.
+TEST(WindowLayout, RowsAScreenDoesNotShowTakeNoRoom) {
+  const auto capture = LayOutControls({kWindowUnitsWide, kWindowUnitsHigh, false, false, false});
+  const auto audit = LayOutControls({kWindowUnitsWide, kWindowUnitsHigh, false, true, false});
+  const auto latest = LayOutControls({kWindowUnitsWide, kWindowUnitsHigh, false, true, true});
+  const auto y = [](const auto& rects, Slot s) { return rects[static_cast<std::size_t>(s)].Y; };
+  EXPECT_LT(y(capture, Slot::Go), y(audit, Slot::Go));
+  EXPECT_LT(y(audit, Slot::Go), y(latest, Slot::Go));
+  EXPECT_EQ(capture[static_cast<std::size_t>(Slot::BeforeEdit)].Width, 0);
+  EXPECT_EQ(audit[static_cast<std::size_t>(Slot::UseLatest)].Width, 0);
+  // About eleven lines of the status font (16 units, about 20 a line) on the capture screen.
+  EXPECT_GE(capture[static_cast<std::size_t>(Slot::StatusEdit)].Height, 220);
+}
+
+// Tab and Shift+Tab stop at every button and box in the order of the table (top to bottom, left to
+// right on each screen), and at nothing else.
+TEST(WindowControls, TabStopsAreTheButtonsAndBoxesInReadingOrder) {
+  std::vector<Slot> stops;
+  for (const ControlSpec& c : kControls)
+    if ((c.Style & kTabStopStyle) != 0) stops.push_back(c.Place);
+  using enum Slot;
+  EXPECT_EQ(stops,
+            (std::vector<Slot>{AnswerNo, AnswerYes, ChangeAnswer, ChooseBackup, FolderEdit, Browse,
+                               BeforeEdit, Import, UseLatest, Go, Stop, Export, Help, StatusEdit}));
+  for (const ScreenCase& screen : screenCases(kWindowUnitsWide, kWindowUnitsHigh)) {
+    const auto rects = LayOutControls(screen.Shape);
+    const UnitRect* previous = nullptr;
+    for (const Slot slot : stops) {
+      if (std::find(screen.Shown.begin(), screen.Shown.end(), slot) == screen.Shown.end()) continue;
+      const UnitRect& r = rects[static_cast<std::size_t>(slot)];
+      if (previous != nullptr) {
+        EXPECT_TRUE(r.Y > previous->Y || (r.Y >= previous->Y - 8 && r.X > previous->X))
+            << screen.Name << ": " << controlAt(slot).Text;
       }
-      for (const Rect& o : apart) {
-        if (&o == &r) continue;
-        const bool apartX = px(r.x) + px(r.w) <= px(o.x) || px(o.x) + px(o.w) <= px(r.x);
-        const bool apartY = px(r.y) + px(r.h) <= px(o.y) || px(o.y) + px(o.h) <= px(r.y);
-        EXPECT_TRUE(apartX || apartY) << "covers " << o.name;
-      }
+      previous = &r;
     }
   }
+}
+
+// Every button and labelled box has an Alt + letter key, marked in its text with "&"; the keys of
+// one screen differ; the text a person reads stays the terminal's text.
+TEST(WindowControls, AccessKeysAreMarkedAndDifferOnEachScreen) {
+  namespace t = screen_texts;
+  const std::vector<std::vector<const char*>> screens = {
+      {t::kAnswerNo, t::kAnswerYes},
+      {t::kChangeAnswer, kChooseBackupButton, t::kFolderLabel, t::kBrowse, t::kCaptureAction,
+       t::kExport, t::kStop, t::kHelp, t::kStatusHeading},
+      {t::kChangeAnswer, kChooseBackupButton, t::kFolderLabel, t::kBrowse, t::kAuditPrior,
+       t::kImport, t::kUseLatest, t::kAuditAction, t::kStop, t::kHelp, t::kStatusHeading},
+  };
+  for (const auto& texts : screens) {
+    std::set<char> keys;
+    for (const char* text : texts) {
+      const std::string shown = WithAccessKey(text);
+      EXPECT_EQ(VisibleText(shown), text);
+      const char key = AccessKeyOf(shown);
+      EXPECT_NE(key, 0) << text;
+      EXPECT_TRUE(keys.insert(key).second) << "key " << key << " twice, at " << text;
+    }
+  }
+  for (const ControlSpec& c : kControls)
+    if (std::string_view(c.ClassName) == "BUTTON" && c.Place != Slot::Go) {
+      EXPECT_NE(AccessKeyOf(WithAccessKey(c.Text)), 0) << c.Text;
+    }
+  // A text without a key is only escaped, so its "&" shows as itself.
+  EXPECT_EQ(WithAccessKey("Copias & informes"), "Copias && informes");
+  EXPECT_EQ(VisibleText("Copias && informes"), "Copias & informes");
+  EXPECT_EQ(AccessKeyOf("Copias && informes"), 0);
+  EXPECT_EQ(AccessKeyOf("A&yuda"), 'Y');
+  EXPECT_EQ(VisibleText(WithAccessKey(t::kIntroHint)), t::kIntroHint);
 }
 
 // The key dialog opens over the window: at every scale it fits inside the window's own size

@@ -47,6 +47,33 @@ std::string manifestOf(const std::wstring& file) {
   return text;
 }
 
+// The sizes, in pixels, of the images of the icon group `id` (256 is written 0 there); empty when
+// the file has no such group. Every image the group names must be in the file.
+std::vector<int> iconSizes(const std::wstring& file, WORD id) {
+  const HMODULE module = LoadLibraryExW(file.c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) return {};
+  std::vector<int> sizes;
+  if (const HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(14))) {
+    const auto* group = static_cast<const unsigned char*>(LockResource(LoadResource(module, res)));
+    const DWORD bytes = SizeofResource(module, res);
+    // The group: three 16-bit fields (the count last), then one 14-byte entry per image: width,
+    // height, colours, reserved, planes, bits, size (32 bits) and the image's id (16 bits).
+    const unsigned count = bytes >= 6 && group != nullptr ? group[4] | (group[5] << 8) : 0;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= bytes; ++i) {
+      const unsigned char* entry = group + 6 + 14 * i;
+      const WORD image = static_cast<WORD>(entry[12] | (entry[13] << 8));
+      if (FindResourceW(module, MAKEINTRESOURCEW(image), MAKEINTRESOURCEW(3)) == nullptr) {
+        sizes.push_back(-1);
+        continue;
+      }
+      sizes.push_back(entry[0] == 0 ? 256 : entry[0]);
+    }
+  }
+  FreeLibrary(module);
+  return sizes;
+}
+
 struct Program {
   const char* Path;
   const char* FileName;
@@ -104,6 +131,14 @@ TEST(ProgramResources, ManifestAsksForNoElevationAndNamesWindows10And11) {
         manifest.find(">PerMonitorV2, System</dpiAwareness>") != std::string::npos &&
         manifest.find(">true</dpiAware>") != std::string::npos;
     EXPECT_EQ(perMonitor, p.Window);
+  }
+}
+
+// Explorer shows the first icon group of a program file; the window takes the same one.
+TEST(ProgramResources, BothProgramsCarryTheIconAtTheSizesWindowsShows) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.Path);
+    EXPECT_EQ(iconSizes(WideFromUtf8(p.Path), 1), (std::vector<int>{16, 24, 32, 48, 256}));
   }
 }
 

@@ -164,7 +164,8 @@ TEST_F(WindowBackup, ChoosingABackupShowsItAndTypingGoesBackToTheFolder) {
 
 TEST_F(WindowBackup, TheKeyIsAskedInAMaskedDialogOverTheWaitingWindow) {
   std::vector<std::string> answers;
-  for (const char* name : {"captureCancelled", "captureWrongKey", "capture", "audit"}) {
+  for (const char* name :
+       {"captureCancelled", "captureEscaped", "captureWrongKey", "capture", "audit"}) {
     const Step& s = step(name);
     ASSERT_EQ(s.KeyDialogs.size(), 1u) << name;
     const KeyDialog& k = s.KeyDialogs[0];
@@ -174,37 +175,34 @@ TEST_F(WindowBackup, TheKeyIsAskedInAMaskedDialogOverTheWaitingWindow) {
     for (const char* flag :
          {"masked", "inside", "ownerDisabled", "actionsDisabled", "windowStayed"})
       EXPECT_TRUE(k.Flags.at(flag)) << name << ": " << flag;
-    if (k.Answer != "cancel" && k.Answer != "closeWindow") {
+    if (k.Answer == "wrong" || k.Answer == "right") {
       EXPECT_TRUE(k.Flags.at("heldTyped")) << name;
     }
   }
-  EXPECT_EQ(answers, (std::vector<std::string>{"closeWindow", "wrong", "right", "right"}));
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{"closeWindow", "escape", "wrong", "right", "right"}));
   // Closing the window while the dialog was open asked nothing and closed nothing.
   for (const Call& c : step("captureCancelled").Calls)
     EXPECT_NE(c.Title, t::kStopTitle);
 }
 
-TEST_F(WindowBackup, ACancelledOrWrongKeyEndsTheCaptureWithItsMessageAndNothingWritten) {
-  const struct {
-    const char* Step;
-    const char* Message;
-    const char* Status; // nullptr: not checked
-  } cases[] = {
-      {"captureCancelled", kKeyCancelledMessage, kKeyCancelledStatus},
-      {"captureWrongKey", kWrongKeyMessage, nullptr},
-  };
-  for (const auto& c : cases) {
-    const Step& s = step(c.Step);
-    ASSERT_EQ(s.Calls.size(), 1u) << c.Step << "\n" << s.calls();
-    EXPECT_EQ(s.Calls[0].Kind, "msgbox") << c.Step;
-    EXPECT_EQ(s.Calls[0].Title, "No se pudo inventariar") << c.Step;
-    EXPECT_EQ(s.Calls[0].Text, c.Message) << c.Step;
-    EXPECT_EQ(s.Calls[0].Icon, 16) << c.Step;
-    if (c.Status != nullptr) {
-      EXPECT_EQ(s.Texts.at(kIdStatusEdit), c.Status) << c.Step;
-    }
-    EXPECT_EQ(s.Texts.at(kIdFolderEdit), run_->backup) << c.Step;
+// A cancelled key (its button, or Escape) ends the capture as a stop does: no error box, the
+// status saying the key was not given. A wrong key is a failure, with its message.
+TEST_F(WindowBackup, ACancelledOrWrongKeyEndsTheCaptureWithNothingWritten) {
+  for (const char* name : {"captureCancelled", "captureEscaped"}) {
+    const Step& s = step(name);
+    EXPECT_TRUE(s.Calls.empty()) << name << "\n" << s.calls();
+    EXPECT_EQ(s.Texts.at(kIdStatusEdit), kKeyCancelledStatus) << name;
+    EXPECT_EQ(s.Texts.at(kIdFolderEdit), run_->backup) << name;
   }
+  const Step& wrong = step("captureWrongKey");
+  ASSERT_EQ(wrong.Calls.size(), 1u) << wrong.calls();
+  EXPECT_EQ(wrong.Calls[0].Kind, "msgbox");
+  EXPECT_EQ(wrong.Calls[0].Title, "No se pudo inventariar");
+  EXPECT_EQ(wrong.Calls[0].Text, kWrongKeyMessage);
+  EXPECT_EQ(wrong.Calls[0].Icon, 16);
+  EXPECT_EQ(wrong.Texts.at(kIdStatusEdit), t::kCaptureNotDone);
+  EXPECT_EQ(wrong.Texts.at(kIdFolderEdit), run_->backup);
   // Only the capture with the right key saved an inventory.
   EXPECT_EQ(inventoriesIn(run_->appFolder()).size(), 1u) << run_->appData.listing();
 }

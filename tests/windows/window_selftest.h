@@ -13,6 +13,9 @@ struct SelftestOptions {
   // Whether the program runs its own script, or waits to be driven by another process and records
   // the boxes it was asked to show.
   bool Driven = false;
+  // Whether it only writes what the folder box shows once the window is up (what an earlier run
+  // left remembered), and closes.
+  bool ShowRemembered = false;
   std::string ResultPath;   // the JSON file written at the end (created new)
   std::string ConfigFolder; // what the folder picker answers
   std::string ReportFolder; // where the save dialog puts the report
@@ -26,9 +29,11 @@ struct SelftestOptions {
 };
 
 // The options when the command line is "--selftest RESULT CONFIG REPORTS" (the folder script),
-// "--backup-selftest RESULT BACKUP AFTER-BACKUP REPORTS KEY" (the backup script) or
-// "--driven RESULT yes|no" (driven from outside, with the answer to the stop question); nothing
-// otherwise.
+// "--backup-selftest RESULT BACKUP AFTER-BACKUP REPORTS KEY" (the backup script),
+// "--driven RESULT yes|no" (driven from outside, with the answer to the stop question) or
+// "--show-remembered RESULT"; nothing otherwise. What the window remembers goes to a registry key
+// of the test: CORVANTO_SELFTEST_SETTINGS (under HKEY_CURRENT_USER, kept for the test to read and
+// remove), or one of this process, removed when it ends.
 std::optional<SelftestOptions> selftestOptionsFromCommandLine();
 
 // Replaces the window's message boxes, question, dialogs, folder picker and page opener with ones
@@ -40,5 +45,11 @@ void runSelftest(WindowState& state, const SelftestOptions& options);
 
 // Writes the boxes a driven run was asked to show to the result file, once the window is gone.
 void writeDrivenResult(const SelftestOptions& options);
+
+// Writes what the folder box shows to the result file and closes the window.
+void writeRememberedFolder(WindowState& state, const SelftestOptions& options);
+
+// Removes the registry key of this process's settings, unless the test named its own.
+void removeOwnSettings();
 
 } // namespace corvanto
