@@ -1,9 +1,9 @@
 // The `capture` subcommand: the before-inventory of a configuration folder, saved in the
 // application folder, and optionally a copy of it.
-#include <cstdio>
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/console.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
 
@@ -27,10 +27,10 @@ int RunCapture(const CaptureOptions& options) {
     if (!exported) return kExitFailed;
   }
   if (session.StdoutFailed) {
-    std::fprintf(stderr,
-                 "corvanto: no se puede escribir la salida estándar (el inventario sí se guardó "
-                 "en %s)\n",
-                 state.lastSavedSnapshot.c_str());
+    WriteStream(StdStream::Err,
+                "corvanto: no se puede escribir la salida estándar (el inventario sí se guardó "
+                "en " +
+                    state.lastSavedSnapshot + ")\n");
     return kExitFailed;
   }
   return kExitDone;

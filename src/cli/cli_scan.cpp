@@ -1,11 +1,11 @@
 // The `scan` subcommand: the inventory of a configuration folder or of the one a backup holds,
 // printed to stdout.
-#include <cstdio>
 #include <string>
 
 #include "base/fs_stats.h"
 #include "cli/cli_backup_key.h"
 #include "cli/cli_commands.h"
+#include "cli/console.h"
 #include "flows/scan_text.h"
 
 namespace corvanto {
@@ -18,17 +18,17 @@ int RunScan(const ScanOptions& options) {
   if (options.Stats) {
     // What the scan asked of the file system, for measuring its cost in round trips.
     request.scanned = [](const FsCallCounts& spent) {
-      std::fprintf(stderr, "corvanto: %s\n", FsCallCountsText(spent).c_str());
+      WriteStream(StdStream::Err, "corvanto: " + FsCallCountsText(spent) + "\n");
     };
   }
   // Written in pieces as it is made: the text of a large folder is never held whole.
   const ScanTextResult r = WriteScanText(request, WriteStdout);
   if (Failed(r.ScanError)) {
-    std::fprintf(stderr, "corvanto: %s\n", r.ScanError.Message.c_str());
+    WriteStream(StdStream::Err, "corvanto: " + r.ScanError.Message + "\n");
     return 1;
   }
   if (r.SinkRefused) {
-    std::fprintf(stderr, "corvanto: no se puede escribir la salida estándar\n");
+    WriteStream(StdStream::Err, "corvanto: no se puede escribir la salida estándar\n");
     return 1;
   }
   return 0;
