@@ -208,6 +208,11 @@ Result<StagedFile> StageNewFile(const std::string& path, const FileProducer& pro
   state.Path = path;
   state.Check = check;
   output_platform::splitPath(path, state.Folder, state.Name);
+  if (state.Name.empty()) {
+    return {{},
+            MakeError(ErrKind::System, "no se puede crear el archivo: la ruta no nombra un "
+                                       "archivo")};
+  }
   if (Error e = output_platform::openFolder(state); Failed(e)) return {{}, e};
   if (Error e = judgeFolder(state); Failed(e)) return {{}, e};
   // Something already there is refused before anything is made; the naming step refuses again

@@ -342,11 +342,12 @@ Error createTemporary(StagedFile::State& state) {
   IO_STATUS_BLOCK io{};
   // Written through, as MOVEFILE_WRITE_THROUGH would move it: the data and the rename made
   // through this handle reach the disk before the calls return. DELETE access lets the file be
-  // taken back through the handle, whatever its name is by then.
+  // taken back through the handle, whatever its name is by then. Others may read it (the handle
+  // stays open after the file is named) but never write it.
   const NTSTATUS status = NtCreateFile(
       &h, GENERIC_WRITE | DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &relative.Attributes, &io,
-      /*allocation=*/nullptr, FILE_ATTRIBUTE_NORMAL, /*share=*/0, FILE_CREATE,
-      FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_WRITE_THROUGH,
+      /*allocation=*/nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_DELETE,
+      FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_WRITE_THROUGH,
       /*ea=*/nullptr, 0);
   if (status < 0) {
     Error e = ntError("no se puede crear el archivo", status);

@@ -96,6 +96,10 @@ TEST(NewFile, FailedOrAbandonedWritesLeaveNothing) {
     (void)c.write(dir.path("informe.html"));
     EXPECT_EQ(joined(namesIn(dir.root())), "") << c.name;
   }
+  // A path that names a folder, not a file in it.
+  ConfigDir dir;
+  EXPECT_EQ(WriteNewFile(dir.root() + "/", "x").Kind, ErrKind::System);
+  EXPECT_EQ(joined(namesIn(dir.root())), "");
 }
 
 TEST(NewFile, NameTakenWhileWritingIsNeverReplaced) {

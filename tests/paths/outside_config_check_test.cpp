@@ -57,16 +57,20 @@ TEST_F(OutsideConfigCheckTest, ALinkIntoTheConfigurationIsJudgedByWhereItLeads) 
   EXPECT_FALSE(exists(dir.path("casa/Config\xC3\x91/www/i.html")));
 }
 
-// Where the file system folds letter case (Windows, a case-insensitive folder), "configñ" is the
-// configuration folder itself, whatever the names say.
+// Where the file system folds letter case (Windows, a case-insensitive folder) or Unicode forms
+// (decomposed "N" + combining tilde for "Ñ"), another spelling is the configuration folder
+// itself, whatever the names say.
 TEST_F(OutsideConfigCheckTest, AnotherSpellingOfTheSameFolderIsTheSameFolder) {
-  const std::string other = dir.path("casa/config\xC3\xB1");
-  const Result<ObjectIdentity> same = IdentityOf(other);
-  if (Failed(same.Err) || !(same.Value == IdentityOf(config).Value)) {
-    GTEST_SKIP() << "this file system tells the two spellings apart";
+  int folded = 0;
+  for (const char* spelling : {"casa/config\xC3\xB1", "casa/ConfigN\xCC\x83"}) {
+    const std::string other = dir.path(spelling);
+    const Result<ObjectIdentity> same = IdentityOf(other);
+    if (Failed(same.Err) || !(same.Value == IdentityOf(config).Value)) continue;
+    ++folded;
+    EXPECT_EQ(write(other + "/www/i.html").Message, kInside) << spelling;
+    EXPECT_EQ(dir.listing().find("i.html"), std::string::npos) << dir.listing();
   }
-  EXPECT_EQ(write(other + "/www/i.html").Message, kInside);
-  EXPECT_EQ(dir.listing().find("i.html"), std::string::npos) << dir.listing();
+  if (folded == 0) GTEST_SKIP() << "this file system tells every spelling apart";
 }
 
 TEST_F(OutsideConfigCheckTest, AConfigurationThatCannotBeExaminedRefusesEveryOutput) {
