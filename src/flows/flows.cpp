@@ -158,7 +158,24 @@ OutputCheck CheckOutputLocation(const std::string& path, const std::string& conf
   return {std::move(refusal), taken};
 }
 
-std::string latestSnapshot(const Ui& ui) {
+bool IsCaptureName(std::string_view name) {
+  // "antes_" YYYYMMDD "_" hhmmss "_000000000" ".json", as inventoryStamp writes it.
+  constexpr std::string_view kPrefix = "antes_";
+  constexpr std::string_view kSuffix = "_000000000.json";
+  constexpr std::size_t kStampDigits = 8 + 1 + 6;
+  if (name.size() != kPrefix.size() + kStampDigits + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix)) {
+    return false;
+  }
+  const std::string_view stamp = name.substr(kPrefix.size(), kStampDigits);
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    const bool separator = i == 8;
+    if (separator ? stamp[i] != '_' : (stamp[i] < '0' || stamp[i] > '9')) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> savedCaptures(const Ui& ui) {
   const std::string root = ui.localAppData();
   if (root.empty()) {
     return {};
@@ -168,16 +185,20 @@ std::string latestSnapshot(const Ui& ui) {
   if (!entries) {
     return {};
   }
-  // The listing is in ascending byte order, so the last name kept is the newest capture. Kinds
-  // come from the entries themselves: a link is never taken for the folder it names.
-  const DirEntry* newest = nullptr;
-  for (const DirEntry& entry : *entries) {
-    if (entry.Kind != EntryKind::Directory && entry.Name.starts_with("antes_") &&
-        entry.Name.ends_with(".json")) {
-      newest = &entry;
+  // The listing is in ascending byte order, which for these names is time order. Kinds come from
+  // the entries themselves: a link is never taken for the folder it names.
+  std::vector<std::string> captures;
+  for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+    if (it->Kind != EntryKind::Directory && IsCaptureName(it->Name)) {
+      captures.push_back(JoinClean(dir, it->Name));
     }
   }
-  return newest ? JoinClean(dir, newest->Name) : std::string();
+  return captures;
+}
+
+std::string latestSnapshot(const Ui& ui) {
+  std::vector<std::string> captures = savedCaptures(ui);
+  return captures.empty() ? std::string() : std::move(captures.front());
 }
 
 VersionCheck versionIsNewer(std::string_view s) {
