@@ -195,6 +195,7 @@ ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan) {
     kept->Inner->Walk(start, visit, trouble, shared);
   };
   s.Open = [kept](const std::string& path) { return kept->open(path, kept); };
+  s.FinalPath = inner.FinalPath;
   return s;
 }
 

@@ -5,7 +5,8 @@ list(FILTER sources EXCLUDE REGEX "(_windows\\.cpp$|/window/|/thirdparty/|win_er
 set(failed "")
 foreach(source IN LISTS sources)
   execute_process(COMMAND ${CLANG} -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
-                          -I${SOURCE_DIR}/src ${source}
+                          -I${SOURCE_DIR}/src -isystem ${SOURCE_DIR}/src/thirdparty/libyaml
+                          ${source}
                   WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message("${err}")
