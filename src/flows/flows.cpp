@@ -2,7 +2,6 @@
 // application folder, the newest saved inventory, the version threshold and file-name stamps.
 #include "flows/flows.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -30,39 +29,6 @@ bool isFolder(const std::string& path) {
 // Never created: only handed to the location rules so that they judge an existing level as the
 // folder that would receive output.
 constexpr const char* kProbeName = ".auditor-check-not-created";
-
-// First year.month that ships the built-in Marketplace.
-constexpr std::int64_t kThresholdYear = 2026;
-constexpr std::int64_t kThresholdMonth = 11;
-
-void skipBlanks(std::string_view s, std::size_t& at) {
-  while (at < s.size() &&
-         (s[at] == ' ' || s[at] == '\t' || s[at] == '\r' || s[at] == '\v' || s[at] == '\f')) {
-    ++at;
-  }
-}
-
-// An optionally signed decimal integer at `at`, after blanks; false when absent or beyond 64 bits.
-bool readInteger(std::string_view s, std::size_t& at, std::int64_t& out) {
-  skipBlanks(s, at);
-  std::string digits;
-  if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
-    if (s[at] == '-') {
-      digits.push_back('-');
-    }
-    ++at;
-  }
-  const std::size_t first = at;
-  while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
-    ++at;
-  }
-  if (at == first) {
-    return false;
-  }
-  digits.append(s.substr(first, at - first));
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-  return ec == std::errc() && end == digits.data() + digits.size();
-}
 
 std::string stampOf(const std::tm& t) {
   char buffer[64];
@@ -199,21 +165,6 @@ std::vector<std::string> savedCaptures(const Ui& ui) {
 std::string latestSnapshot(const Ui& ui) {
   std::vector<std::string> captures = savedCaptures(ui);
   return captures.empty() ? std::string() : std::move(captures.front());
-}
-
-VersionCheck versionIsNewer(std::string_view s) {
-  std::size_t at = 0;
-  std::int64_t year = 0;
-  std::int64_t month = 0;
-  if (!readInteger(s, at, year) || at >= s.size() || s[at] != '.') {
-    return {};
-  }
-  ++at;
-  if (!readInteger(s, at, month)) {
-    return {};
-  }
-  const bool newer = year > kThresholdYear || (year == kThresholdYear && month >= kThresholdMonth);
-  return {newer, true};
 }
 
 std::string inventoryStamp(const std::tm& local) {

@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "flows/ui.h"
+#include "inventory/core_version.h"
 
 namespace corvanto {
 
@@ -46,13 +47,7 @@ std::vector<std::string> savedCaptures(const Ui& ui);
 // The first of savedCaptures: the newest capture file; empty when there is none.
 std::string latestSnapshot(const Ui& ui);
 
-// Whether a Home Assistant version text is 2026.11 or later. `known` is false (and `newer` with
-// it) when the text does not start with two numbers.
-struct VersionCheck {
-  bool newer = false;
-  bool known = false;
-};
-VersionCheck versionIsNewer(std::string_view s);
+// versionIsNewer (2026.11 or later) is in inventory/core_version.h, shared with the analysis.
 
 // File-name stamps of a local time: "YYYYMMDD_hhmmss_000000000" for inventories and copies
 // (the nine zeros are fixed), "YYYYMMDD_hhmmss" for reports.

@@ -155,6 +155,8 @@ public:
       if (k == "path") get(m, out.Path, w);
       if (k == "via") get(m, out.Via, w);
       if (k == "exists") get(m, out.Exists, w);
+      if (k == "guarded_element_names") get(m, out.GuardedElementNames, w);
+      if (k == "declared_in") get(m, out.DeclaredIn, w);
     });
   }
 
