@@ -14,7 +14,7 @@ namespace corvanto {
 namespace {
 
 int fail(const std::string& message) {
-  WriteStream(StdStream::Err, "corvanto: " + message + "\n");
+  PrintProgramMessage(message);
   return 1;
 }
 

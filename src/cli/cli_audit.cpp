@@ -25,7 +25,7 @@ constexpr const char* kLatest = "latest";
 constexpr const char* kStdout = "-";
 
 int fail(const std::string& message) {
-  WriteStream(StdStream::Err, "corvanto: " + message + "\n");
+  PrintProgramMessage(message);
   return kExitFailed;
 }
 
@@ -55,20 +55,20 @@ int RunAudit(const AuditCliOptions& options) {
   const bool backup = !options.Backup.empty();
   const std::string config = TrimUnicodeSpace(backup ? options.Backup : options.Config);
   const std::string latest = latestSnapshot(ui);
-  if (options.Before == kLatest) {
+  const bool beforeLatest = options.Before == kLatest;
+  if (beforeLatest) {
     if (latest.empty()) {
       return fail("no hay ningún inventario ANTES en " + ApplicationFolder(ui.localAppData()) +
                   "; guárdalo con " + ProgramCommand("capture") +
                   " antes de actualizar, u omite --before para una auditoría sin comparación");
     }
-    session.Before = latest;
+    // The flow takes the newest capture that can be used, passing over (and naming) the others.
+    session.Before.clear();
   } else if (options.Before.empty() && !latest.empty()) {
-    WriteStream(StdStream::Err,
-                "corvanto: hay un inventario local, " + latest +
-                    "; esta auditoría no lo usa. Para compararlo: " +
-                    ProgramCommand(std::string("audit ") + (backup ? "--backup " : "--config ") +
-                                   ShellQuoted(config) + " --before latest") +
-                    "\n");
+    PrintProgramMessage(
+        "hay un inventario local, " + latest + "; esta auditoría no lo usa. Para compararlo: " +
+        ProgramCommand(std::string("audit ") + (backup ? "--backup " : "--config ") +
+                       ShellQuoted(config) + " --before latest"));
   } else if (!options.Before.empty()) {
     // A file that cannot even be opened is named with the reason before anything is scanned;
     // the audit vets its content as it does for any before-inventory.
@@ -107,6 +107,7 @@ int RunAudit(const AuditCliOptions& options) {
   }
 
   AuditOptions auditOptions;
+  auditOptions.BeforeLatest = beforeLatest;
   auditOptions.JsonText = options.Json == kStdout;
   auditOptions.JsonPath = auditOptions.JsonText ? std::string() : options.Json;
   const AuditResult result = auditAfter(ui, auditOptions);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "cli/main_cli.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,9 @@ int main(int argc, char** argv) {
   if (ctype == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
+  // System error texts follow the user's language where the program has none of its own.
+  std::setlocale(LC_MESSAGES, "");
+  // Ctrl+C while a file is being written leaves neither the file nor its temporary.
+  corvanto::RemoveTemporariesOnInterrupt();
   return corvanto::RunCli(std::vector<std::string>(argv, argv + argc));
 }

@@ -15,6 +15,10 @@ bool WriteStdout(std::string_view text) {
   return WriteStream(StdStream::Out, text);
 }
 
+void PrintProgramMessage(std::string_view message) {
+  WriteStream(StdStream::Err, "corvanto: " + PrintableText(message) + "\n");
+}
+
 int RunWithoutArguments(const std::string& help) {
   if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Out)) {
     WriteStream(StdStream::Err, help);
@@ -23,17 +27,18 @@ int RunWithoutArguments(const std::string& help) {
   CliSession session;
   session.Interactive = true;
   const Ui ui = MakeCliUi(session);
-  const ScreenIo io{
-      [](const std::string& prompt, InputKind kind) {
-        return ReadTypedLine(TextForStream(StdStream::Out, prompt), kind);
-      },
-      [](const std::string& text) { WriteStream(StdStream::Out, TextForStream(StdStream::Out, text)); },
-      [&session] {
-        // The screen drawn next shows the status box itself.
-        DropHeldStatus(session);
-        ClearTerminal();
-      },
-      [] { return HomeFolder(); }};
+  const ScreenIo io{[](const std::string& prompt, InputKind kind) {
+                      return ReadTypedLine(TextForStream(StdStream::Out, prompt), kind);
+                    },
+                    [](const std::string& text) {
+                      WriteStream(StdStream::Out, TextForStream(StdStream::Out, text));
+                    },
+                    [&session] {
+                      // The screen drawn next shows the status box itself.
+                      DropHeldStatus(session);
+                      ClearTerminal();
+                    },
+                    [] { return HomeFolder(); }};
   RunTerminalScreens(ui, io);
   return kExitDone;
 }

@@ -41,9 +41,9 @@ struct Screens {
   const ScreenIo& io;
   FlowState state;
   Screen mode = Screen::Question;
-  ScreenView view;           // what the screen found when it was entered
-  std::string chosenBackup;  // read in place of the folder while the folder box shows it
-  std::string notice;        // a line for the next drawing: an invalid choice, a missing capture
+  ScreenView view;          // what the screen found when it was entered
+  std::string chosenBackup; // read in place of the folder while the folder box shows it
+  std::string notice;       // a line for the next drawing: an invalid choice, a missing capture
 };
 
 // The window's guide with the application folder where this computer keeps it, instead of the
@@ -146,9 +146,9 @@ void folderTyped(Screens& s, const std::string& folder) {
 void importInventory(Screens& s) {
   // Typed rather than picked: Enter keeps the box, "-" empties it (an audit without comparison),
   // "latest" takes the newest capture of this computer.
-  const std::optional<std::string> text = askPath(
-      s, std::string(kImportTitle) + " (Intro: sin cambios; -: vaciar; " + kLatestWord +
-             ": la última captura):\n> ");
+  const std::optional<std::string> text =
+      askPath(s, std::string(kImportTitle) + " (Intro: sin cambios; -: vaciar; " + kLatestWord +
+                     ": la última captura):\n> ");
   if (!text) return;
   if (*text == "-") {
     s.ui.setText(UiBox::Before, "");

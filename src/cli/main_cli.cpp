@@ -56,33 +56,32 @@ void addProgramHelp(CLI::App& app) {
   app.set_help_flag("-h,--help", "Muestra esta ayuda y termina");
   app.set_version_flag("--version", std::string("corvanto ") + kToolVersion,
                        "Muestra la versión y termina");
-  app.footer(
-      std::string("Uso habitual (solo lee la carpeta CONFIG; nunca escribe en ella):\n"
-                  "  1. Antes de actualizar Home Assistant, guarda el inventario ANTES:\n"
-                  "       ") +
-      ProgramCommand("capture --config /ruta/a/config") +
-      "\n"
-                  "     Se guarda como antes_<fecha>_<hora>_000000000.json en la carpeta de la "
-                  "aplicación:\n"
-                  "     ~/.local/share/QuillmereHub/Corvanto en Linux ($XDG_DATA_HOME si está "
-                  "definida),\n"
-                  "     %LOCALAPPDATA%\\QuillmereHub\\Corvanto en Windows. Al terminar se muestra "
-                  "la orden exacta del paso 2.\n"
-                  "  2. Después de actualizar a 2026.11 o posterior, audita y genera el informe:\n"
-                  "       " +
-      ProgramCommand("audit --config /ruta/a/config --before latest") +
-      "\n"
-                  "     (latest: el inventario ANTES más reciente de la carpeta de la aplicación). "
-                  "Sin --before se\n"
-                  "     audita solo el estado actual. El informe es un archivo nuevo en un disco "
-                  "local, fuera de la\n"
-                  "     carpeta CONFIG.\n"
-                  "  Sin acceso a la carpeta: --backup COPIA.tar en lugar de --config lee la "
-                  "configuración de una copia\n"
-                  "  de seguridad de Home Assistant (cifrada: la clave con --key-file, "
-                  "CORVANTO_BACKUP_KEY o en el terminal).\n"
-                  "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n" +
-      kProgramExitCodesText + "\nMás detalles: " + ProgramCommand("help <orden>"));
+  app.footer(std::string("Uso habitual (solo lee la carpeta CONFIG; nunca escribe en ella):\n"
+                         "  1. Antes de actualizar Home Assistant, guarda el inventario ANTES:\n"
+                         "       ") +
+             ProgramCommand("capture --config /ruta/a/config") +
+             "\n"
+             "     Se guarda como antes_<fecha>_<hora>_000000000.json en la carpeta de la "
+             "aplicación:\n"
+             "     ~/.local/share/QuillmereHub/Corvanto en Linux ($XDG_DATA_HOME si está "
+             "definida),\n"
+             "     %LOCALAPPDATA%\\QuillmereHub\\Corvanto en Windows. Al terminar se muestra "
+             "la orden exacta del paso 2.\n"
+             "  2. Después de actualizar a 2026.11 o posterior, audita y genera el informe:\n"
+             "       " +
+             ProgramCommand("audit --config /ruta/a/config --before latest") +
+             "\n"
+             "     (latest: el inventario ANTES más reciente de la carpeta de la aplicación). "
+             "Sin --before se\n"
+             "     audita solo el estado actual. El informe es un archivo nuevo en un disco "
+             "local, fuera de la\n"
+             "     carpeta CONFIG.\n"
+             "  Sin acceso a la carpeta: --backup COPIA.tar en lugar de --config lee la "
+             "configuración de una copia\n"
+             "  de seguridad de Home Assistant (cifrada: la clave con --key-file, "
+             "CORVANTO_BACKUP_KEY o en el terminal).\n"
+             "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n" +
+             kProgramExitCodesText + "\nMás detalles: " + ProgramCommand("help <orden>"));
 }
 
 // --config and its alternative, --backup with --key-file. Which of them is given is checked
@@ -363,7 +362,8 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
 }
 
 int usageError(const std::string& message, const std::string& helpCommand) {
-  WriteStream(StdStream::Err, "corvanto: " + message + "\nAyuda: " + helpCommand + "\n");
+  PrintProgramMessage(message);
+  WriteStream(StdStream::Err, "Ayuda: " + helpCommand + "\n");
   return kExitUsage;
 }
 
@@ -418,9 +418,9 @@ int RunCli(const std::vector<std::string>& args) {
     return usageError("--yes y --no no se pueden usar juntas", ProgramCommand("help audit"));
   } catch (const CLI::ParseError& e) {
     const std::vector<CLI::App*> chosen = app.get_subcommands();
-    return usageError(parseErrorText(e), chosen.empty()
-                                             ? ProgramCommand("--help")
-                                             : ProgramCommand("help " + chosen.front()->get_name()));
+    return usageError(parseErrorText(e),
+                      chosen.empty() ? ProgramCommand("--help")
+                                     : ProgramCommand("help " + chosen.front()->get_name()));
   }
   return exitCode;
 }

@@ -13,7 +13,6 @@ namespace corvanto {
 // meant to be copied, which a break would ruin when pasted (the terminal folds a long line
 // without adding a line end). "\r\n" and "\n" line ends are kept; a width of 0 leaves the text
 // unchanged.
-std::string WrapToWidth(std::string_view text, std::size_t width,
-                        std::string_view keepWhole = {});
+std::string WrapToWidth(std::string_view text, std::size_t width, std::string_view keepWhole = {});
 
 } // namespace corvanto

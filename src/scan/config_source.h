@@ -11,6 +11,9 @@
 //   folder that is one of its own ancestors.
 // - Open gives regular files only (a link to one is followed); anything else is ErrKind::System.
 //   Reads are bounded by the caller.
+// - FinalPath, where a source has it, gives the final form of a path (every link followed) so a
+//   scanner can tell whether a link leads out of the configuration folder; a source without it
+//   (empty function) never lets a link lead out: its Examine answers Missing for such links.
 //
 // The folder source (FolderSource) reads the folder on disk; no scanner assumes it: each is handed
 // its source, so a scan of a backup can never read the disk by a forgotten argument.
@@ -45,6 +48,7 @@ struct ConfigSource {
                      const WalkOptions& options)>
       Walk;
   std::function<Result<SourceFile>(const std::string& path)> Open;
+  std::function<std::optional<std::string>(const std::string& path)> FinalPath; // may be empty
 };
 
 // The configuration folder on disk, through the platform's listing and file reader.

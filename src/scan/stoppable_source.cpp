@@ -43,6 +43,11 @@ ConfigSource StoppableSource(const ConfigSource& inner, StopAsked stopAsked) {
     };
     return opened;
   };
+  if (inner.FinalPath)
+    s.FinalPath = [&inner, stopAsked](const std::string& path) -> std::optional<std::string> {
+      if (stopAsked()) return std::nullopt;
+      return inner.FinalPath(path);
+    };
   return s;
 }
 

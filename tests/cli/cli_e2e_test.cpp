@@ -2,6 +2,7 @@
 // command line and the terminal screens, and a configuration folder that is never written.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,16 @@ std::vector<std::string> filesIn(const std::string& dir, const std::string& pref
   return names;
 }
 
+// Terminal output with "\r\n" made "\n".
+std::string plainLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 class CliTest : public ::testing::Test {
 protected:
   ProgramRun run(const std::vector<std::string>& args) {
@@ -91,14 +102,15 @@ protected:
   // A terminal the line editor can drive, as a user's is.
   std::vector<std::string> terminalEnv(const std::map<std::string, std::string>& more = {}) const {
     std::map<std::string, std::string> changes{{"LOCALAPPDATA", local.root()}, {"TERM", "xterm"}};
-    changes.insert(more.begin(), more.end());
+    for (const auto& [name, value] : more)
+      changes.insert_or_assign(name, value);
     return testing_support::TestEnvironment(changes);
   }
   // The terminal screens, with what they showed in the terminal's line ends made plain.
   ProgramRun onTerminal(const std::string& typed,
                         const std::map<std::string, std::string>& more = {}) {
-    ProgramRun r = testing_support::RunOnTerminal(CORVANTO_BIN, typed, terminalEnv(more),
-                                                  out.root());
+    ProgramRun r =
+        testing_support::RunOnTerminal(CORVANTO_BIN, typed, terminalEnv(more), out.root());
     r.Out = plainLines(r.Out);
     return r;
   }
@@ -115,16 +127,6 @@ protected:
   ConfigDir local;
   ConfigDir out;
 };
-
-// Terminal output with "\r\n" made "\n".
-std::string plainLines(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -393,9 +395,9 @@ TEST_F(CliTest, UsageErrorsNameTheMistakeInSpanishAndSuggestTheClosestName) {
       {{"audit", "--config", "x", "--fail-on", "info"},
        "corvanto: --fail-on: 'info' no es un nivel válido; usa error o warning\n"},
       {{"capture", "--config", "a", "--config", "b"},
-       "corvanto: la opción --config se ha indicado más de una vez\nAyuda: corvanto help capture\n"},
-      {{"audit", "--config", "x", "--yes=1"},
-       "corvanto: la opción --yes no admite ningún valor\n"},
+       "corvanto: la opción --config se ha indicado más de una vez\nAyuda: corvanto help "
+       "capture\n"},
+      {{"audit", "--config", "x", "--yes=1"}, "corvanto: la opción --yes no admite ningún valor\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun r = run(c.args);
@@ -411,8 +413,7 @@ TEST_F(CliTest, UsageErrorsNameTheMistakeInSpanishAndSuggestTheClosestName) {
   }
   EXPECT_NE(help.Out.find("Uso: corvanto audit [OPCIONES]"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("Códigos de salida: 0 hecho; 1 fallo"), std::string::npos) << help.Out;
-  EXPECT_NE(help.Out.find("3 informe escrito y alcanzado el nivel de --fail-on"),
-            std::string::npos)
+  EXPECT_NE(help.Out.find("3 informe escrito y alcanzado el nivel de --fail-on"), std::string::npos)
       << help.Out;
   // Only the audit has --fail-on and its exit code 3.
   for (const char* command : {"scan", "analyze", "capture"}) {
@@ -451,6 +452,32 @@ TEST_F(CliTest, AuditNamesTheLocalInventoryAndUsesItWithBeforeLatest) {
       {"audit", "--config", config.root(), "--before", "latest", "--report", out.path("b.html")});
   EXPECT_EQ(latest.ExitCode, 0) << describe(latest);
   EXPECT_NE(ReadAll(out.path("b.html")).find("huellas coinciden"), std::string::npos);
+}
+
+TEST_F(CliTest, BeforeLatestTakesTheNewestCaptureThatLoadsAndNamesThoseItPassesOver) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string before = capture();
+  // Later in byte order, yet none a capture that loads: a copy named by hand, a capture cut
+  // short, the temporary file of a killed capture.
+  fs::copy_file(before, appFolder() + "/antes_copia_seguridad.json");
+  const std::string cut = appFolder() + "/antes_20991231_235959_000000000.json";
+  {
+    std::ofstream f(cut, std::ios::binary);
+    f << ReadAll(before).substr(0, 100);
+  }
+  std::ofstream(appFolder() + "/.antes_20991231_235959_000000000.json.tmp-0123456789ab") << "{";
+  config.put(".HA_VERSION", "2026.11.1\n");
+  const ProgramRun r = run(
+      {"audit", "--config", config.root(), "--before", "latest", "--report", out.path("b.html")});
+  EXPECT_EQ(r.ExitCode, 0) << describe(r);
+  EXPECT_NE(r.Err.find("corvanto: Inventario ANTES omitido: " + cut +
+                       " no se puede usar: el archivo JSON está dañado o incompleto"),
+            std::string::npos)
+      << describe(r);
+  EXPECT_EQ(r.Err.find("copia_seguridad"), std::string::npos) << describe(r);
+  const std::string page = ReadAll(out.path("b.html"));
+  EXPECT_NE(page.find(fs::path(before).filename().string()), std::string::npos);
+  EXPECT_NE(page.find("huellas coinciden"), std::string::npos);
 }
 
 TEST_F(CliTest, ReportFolderGetsTheSuggestedNameAndJsonDashGoesToStdout) {
@@ -546,7 +573,7 @@ TEST_F(CliTest, TerminalScreensCaptureAndRefuseASecondExportInTheSameSecond) {
         "SÍ · Ya he actualizado", "Guardar inventario ANTES de actualizar",
         "El inventario previo se guardará automáticamente en tu PC.", "CAPTURA ANTERIOR GUARDADA",
         "Exportar copia de inventario", "← Cambiar respuesta", "Ayuda",
-        "Copia guardada: ", "Ubicación no válida: el archivo ya existe; elige otro nombre"}) {
+        "Copia guardada:", "Ubicación no válida: el archivo ya existe; elige otro nombre"}) {
     EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
   }
 }
@@ -578,9 +605,7 @@ TEST_F(CliTest, TerminalAuditScreenOffersTheNewestInventoryButDoesNotUseIt) {
   EXPECT_NE(r.Out.find("Importar otra..."), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("Exportar copia de inventario"), std::string::npos) << r.Out;
   // The box stays empty: the capture is offered, with its date, and used only when chosen.
-  EXPECT_NE(r.Out.find("selecciona expresamente el archivo que quieras comparar.\n  (vacío)\n"),
-            std::string::npos)
-      << r.Out;
+  EXPECT_NE(r.Out.find("comparar.\n  (vacío)\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("4) Usar la última captura (Guardada en este PC el "), std::string::npos)
       << r.Out;
 }
@@ -605,8 +630,8 @@ TEST_F(CliTest, TerminalLinesAreEditedWithArrowKeysAndPathsComeBackFromHistory) 
   const std::string up = "\x1b[A";
   const std::string left = "\x1b[D";
   const std::string backspace = "\x7f";
-  const std::string typed = "1\n1\n" + config.root() + "\n1\n/no/existe\n1\n" + up + up +
-                            "\nx3" + left + backspace + "\nq\n";
+  const std::string typed = "1\n1\n" + config.root() + "\n1\n/no/existe\n1\n" + up + up + "\nx3" +
+                            left + backspace + "\nq\n";
   const ProgramRun r = onTerminal(typed);
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(r.Out.find("^[["), std::string::npos) << r.Out;
@@ -620,13 +645,23 @@ TEST_F(CliTest, TerminalPathsCompleteWithTabAndTakeTheHomeFolder) {
   std::error_code ec;
   fs::create_directory_symlink(config.root(), out.path("configuracion_de_casa"), ec);
   ASSERT_FALSE(ec) << ec.message();
-  // NO; Examinar "~/configuracion_de_c" completed by Tab; save the inventory.
-  const ProgramRun r = onTerminal("1\n1\n~/configuracion_de_c\t\n3\nq\n", {{"HOME", out.root()}});
+  // NO; Examinar a start of the folder's name completed by Tab; save the inventory. (The line
+  // editor completes "~" from the account's own home, which a test cannot move.)
+  ProgramRun r = onTerminal("1\n1\n" + out.path("configuracion_de_c") + "\t\n3\nq\n");
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_NE(r.Out.find("\n  " + out.path("configuracion_de_casa/") + "\n"), std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("CAPTURA ANTERIOR GUARDADA"), std::string::npos) << r.Out;
-  EXPECT_EQ(filesIn(appFolder(), "antes_").size(), 1u) << r.Out;
+  // A typed "~/" is the home folder. (Another application folder: two captures in one second
+  // would share a name.)
+  ConfigDir otherLocal;
+  r = onTerminal("1\n1\n~/configuracion_de_casa\n3\nq\n",
+                 {{"HOME", out.root()}, {"LOCALAPPDATA", otherLocal.root()}});
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("\n  " + out.path("configuracion_de_casa") + "\n"), std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("CAPTURA ANTERIOR GUARDADA"), std::string::npos) << r.Out;
+  EXPECT_EQ(filesIn(otherLocal.path("QuillmereHub/Corvanto"), "antes_").size(), 1u) << r.Out;
 }
 
 TEST_F(CliTest, TerminalAuditTakesTheLastCaptureByItsButtonOrAsLatest) {
@@ -635,13 +670,9 @@ TEST_F(CliTest, TerminalAuditTakesTheLastCaptureByItsButtonOrAsLatest) {
   config.put(".HA_VERSION", "2026.11.1\n");
   // SÍ; Importar otra with "latest" fills the box; then the folder, "Usar la última captura",
   // the audit with the suggested report name, and its message acknowledged.
-  const ProgramRun r =
-      onTerminal("2\n3\nlatest\n1\n" + config.root() + "\n4\n5\n\n\nq\n");
+  const ProgramRun r = onTerminal("2\n3\nlatest\n1\n" + config.root() + "\n4\n5\n\n\nq\n");
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
-  EXPECT_NE(r.Out.find("selecciona expresamente el archivo que quieras comparar.\n  " + before +
-                       "\n"),
-            std::string::npos)
-      << r.Out;
+  EXPECT_NE(r.Out.find("comparar.\n  " + before + "\n"), std::string::npos) << r.Out;
   const auto reports = filesIn(out.root(), "informe_marketplace_");
   ASSERT_EQ(reports.size(), 1u) << r.Out;
   EXPECT_NE(ReadAll(reports[0]).find("huellas coinciden"), std::string::npos);

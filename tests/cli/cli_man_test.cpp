@@ -70,7 +70,9 @@ TEST(ManPage, DescribesEveryCommandAndOptionOfTheHelpAndNoOther) {
     helpOptions.insert(found.begin(), found.end());
     EXPECT_NE(page.find("\n.B corvanto " + command + "\n"), std::string::npos)
         << command << " is not in the synopsis";
-    EXPECT_NE(page.find("\n.B " + command + "\n"), std::string::npos)
+    // A command with an argument is set in bold with the argument in italics.
+    EXPECT_TRUE(page.find("\n.B " + command + "\n") != std::string::npos ||
+                page.find("\n.BI " + command + " ") != std::string::npos)
         << command << " is not described";
   }
   ASSERT_GT(helpOptions.size(), 15u);
@@ -96,12 +98,14 @@ TEST(ManPage, RendersWithoutAReplacedCharacter) {
   ConfigDir dir;
   const std::string page = dir.path("corvanto.1");
   dir.put("corvanto.1", ReadAll(kManPage));
-  const ProgramRun r = testing_support::RunProgram(
-      "/usr/bin/man", {"-l", page},
-      testing_support::TestEnvironment(
-          {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}, {"MANPAGER", "cat"},
-           {"PAGER", "cat"}}),
-      dir.root());
+  const ProgramRun r =
+      testing_support::RunProgram("/usr/bin/man", {"-l", page},
+                                  testing_support::TestEnvironment({{"LANG", "C.UTF-8"},
+                                                                    {"LC_ALL", "C.UTF-8"},
+                                                                    {"MANWIDTH", "80"},
+                                                                    {"MANPAGER", "cat"},
+                                                                    {"PAGER", "cat"}}),
+                                  dir.root());
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out.find("??"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("\xEF\xBF\xBD"), std::string::npos) << r.Out;

@@ -120,12 +120,12 @@ TEST(ExpandHome, OnlyALeadingTildeOfTheUserIsReplaced) {
 TEST(CompleteUtf8Length, AnUnfinishedSequenceWaitsForTheNextWrite) {
   const std::pair<std::string, std::size_t> cases[] = {
       {"auditoría", 10},
-      {"auditor\xC3", 7},           // í cut after its first byte
-      {"\xE2\x86", 0},              // → cut after two of three bytes
-      {"a\xE2\x86\x92", 4},        // → whole
-      {"\xF0\x9F\x8F", 0},          // a four-byte sequence missing its last byte
-      {"x\xFF", 2},                 // an invalid byte waits for nothing
-      {"\x80\x80\x80\x80", 4},      // stray continuation bytes likewise
+      {"auditor\xC3", 7},      // í cut after its first byte
+      {"\xE2\x86", 0},         // → cut after two of three bytes
+      {"a\xE2\x86\x92", 4},    // → whole
+      {"\xF0\x9F\x8F", 0},     // a four-byte sequence missing its last byte
+      {"x\xFF", 2},            // an invalid byte waits for nothing
+      {"\x80\x80\x80\x80", 4}, // stray continuation bytes likewise
       {"", 0},
   };
   for (const auto& [text, length] : cases) {

@@ -125,10 +125,13 @@ ProgramRun RunOnTerminal(const std::string& program, const std::string& input,
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
   auto lastOutput = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < deadline) {
-    // One line at a time, as typed: once the program has been quiet for a moment, waiting at
-    // its prompt, so the line editor reads it as keys rather than as a line typed ahead.
+    // One line at a time, as typed: once the program has been quiet for a moment with a prompt
+    // (every prompt ends in a space) last on the screen, so the line editor, which shows the
+    // prompt once it has the terminal's keys, reads the line as keys rather than as a line typed
+    // ahead.
     const bool quiet = std::chrono::steady_clock::now() - lastOutput >= kTypingPause;
-    const bool typing = written < input.size() && quiet;
+    const bool atPrompt = !run.Out.empty() && run.Out.back() == ' ';
+    const bool typing = written < input.size() && quiet && atPrompt;
     pollfd p{master, static_cast<short>(POLLIN | (typing ? POLLOUT : 0)), 0};
     if (poll(&p, 1, 20) < 0 && errno != EINTR) {
       break;

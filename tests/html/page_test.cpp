@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/utf8.h"
+#include "html/html_escape.h"
 #include "html/page_time.h"
 #include "html/sample_report.h"
 
@@ -104,17 +105,24 @@ TEST(ReportPage, TilesShowSummaryCountsAndGuidesWithAbsentSummaryKeysAsZero) {
   EXPECT_EQ(page.find("987654"), std::string::npos) << "a summary key the page does not name";
 }
 
+// A local time as the page writes it.
+std::string pageTime(const std::string& utc) {
+  std::string out;
+  AppendEscapedHTML(out, LocalTimeText(utc));
+  return out;
+}
+
 TEST(ReportPage, HeaderAndBaselineLineFollowTheBaselineFlag) {
   Report r = HostileReport();
   std::string with = RenderToString(r);
   // Times in local time (page_time_posix_test.cpp pins the form in chosen time zones).
   EXPECT_NE(with.find("Generado: <time datetime=\"2026-11-05T10:20:30Z\">" +
-                      LocalTimeText("2026-11-05T10:20:30Z") +
+                      pageTime("2026-11-05T10:20:30Z") +
                       "</time> · Versión de Home Assistant: 2026.11.1 · Inventario previo: sí</p>"),
             std::string::npos);
   EXPECT_NE(with.find("<p><b>Inventario anterior:</b> " + r.BaselineName +
                       " · esquema 4 · fecha <time datetime=\"" + r.BaselineDate + "\">" +
-                      LocalTimeText(r.BaselineDate) + "</time> · SHA-256 " + r.BaselineSHA256 +
+                      pageTime(r.BaselineDate) + "</time> · SHA-256 " + r.BaselineSHA256 +
                       " · identidad: huellas coinciden</p>"),
             std::string::npos);
   EXPECT_EQ(with.find("No se ha comparado"), std::string::npos);
@@ -143,8 +151,10 @@ TEST(ReportPage, FindingsKeepOrderLevelClassAndOptionalAction) {
   // numbered, for the links of the first block.
   const std::vector<std::string> panels{
       "<div class=\"item error\" id=\"hallazgo_1\">\n<div class=\"tag\">error · MISSING_FILE</div>",
-      "<div class=\"item error\" id=\"hallazgo_2\">\n<div class=\"tag\">error · RUNTIME_FAILURE</div>",
-      "<div class=\"item warning\" id=\"hallazgo_3\">\n<div class=\"tag\">warning · REVIEW_ME</div>",
+      "<div class=\"item error\" id=\"hallazgo_2\">\n<div class=\"tag\">error · "
+      "RUNTIME_FAILURE</div>",
+      "<div class=\"item warning\" id=\"hallazgo_3\">\n<div class=\"tag\">warning · "
+      "REVIEW_ME</div>",
       "<div class=\"item info\" id=\"hallazgo_4\">\n<div class=\"tag\">info · CONTEXT</div>",
   };
   std::size_t last = 0;

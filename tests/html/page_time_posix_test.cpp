@@ -40,10 +40,10 @@ TEST(PageTime, ThePageShowsLocalTimesAndItsTitleTheDay) {
             std::string::npos);
   // The UTC text stays in the page for machines; people read the local time.
   EXPECT_NE(page.find("Generado: <time datetime=\"2026-11-05T10:20:30Z\">05/11/2026 11:20:30 "
-                      "(UTC+01:00)</time>"),
+                      "(UTC&#43;01:00)</time>"),
             std::string::npos);
   EXPECT_NE(page.find(" · fecha <time datetime=\"2026-11-01T09:00:00Z\">01/11/2026 10:00:00 "
-                      "(UTC+01:00)</time> · SHA-256 "),
+                      "(UTC&#43;01:00)</time> · SHA-256 "),
             std::string::npos);
 }
 
