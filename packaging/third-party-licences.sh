@@ -52,6 +52,9 @@ reproducen a continuación.
 - LibYAML (el lector de YAML): licencia MIT.
 - OpenSSL (libcrypto): Apache License 2.0.
 - zlib: licencia zlib.
+- libedit (edición de las líneas escritas en el terminal): licencia BSD de 3 cláusulas.
+- ncurses (libtinfo, descripciones de terminales): licencia MIT/X11.
+- libbsd (strlcpy y las funciones vis, que usa libedit): licencias BSD.
 - libgcrypt y libgpg-error: GNU Lesser General Public License 2.1 o posterior (LGPL).
 - Biblioteca de C de GNU (glibc): LGPL 2.1 o posterior.
 - Bibliotecas de tiempo de ejecución de GCC (libstdc++, libgcc): GPL 3 con la excepción de
@@ -110,6 +113,12 @@ else
   cat "$doc/libssl-dev/copyright"
   section "zlib"
   cat "$doc/zlib1g-dev/copyright"
+  section "libedit"
+  cat "$doc/libedit-dev/copyright"
+  section "ncurses (libtinfo)"
+  cat "$doc/libtinfo6/copyright"
+  section "libbsd"
+  cat "$doc/libbsd-dev/copyright"
   section "libgcrypt"
   cat "$doc/libgcrypt20-dev/copyright"
   section "libgpg-error"

@@ -10,14 +10,15 @@
 #                                       the licences of the libraries inside the Linux programs
 #   SHA256SUMS                          the sums of the five files above
 # File dates, archive entries and the man page date come from the last commit, so a rebuild of
-# the same commit gives the same archives.
+# the same commit gives the same archives. The programs are the release flavour (CORVANTO_RELEASE):
+# they say the version number alone, "3.4.2", where a development build says "3.4.2-dev-private".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup-deps.sh native windows release sysroot-aarch64
 jobs=$(nproc 2>/dev/null || echo 2)
-version=$(sed -n 's/.*kToolVersion = "\([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' src/base/version.h)
-version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h)
+# The release presets build the release flavour, which says the version number alone.
+version=$(sed -n 's/^#define CORVANTO_VERSION_NUMBER "\([0-9]*\.[0-9]*\.[0-9]*\)".*/\1/p' src/base/version.h)
 [ -n "$version" ] || { echo "release: no version in src/base/version.h" >&2; exit 1; }
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 export SOURCE_DATE_EPOCH
@@ -66,13 +67,14 @@ install -m 0755 "$x64" "dist/corvanto-$version-linux-x86_64"
 install -m 0755 "$arm" "dist/corvanto-$version-linux-aarch64"
 packaging/third-party-licences.sh linux >"dist/corvanto-$version-linux-LICENCIAS-TERCEROS.txt"
 
-# Debian package: the x86_64 program, its man page (from its own help) and the licences.
+# Debian package: the x86_64 program, its man page (packaging/corvanto.1, UTF-8, kept in step with
+# the help by the tests) and the licences.
 deb=$stage/deb
 install -D -m 0755 "$x64" "$deb/usr/bin/corvanto"
 mkdir -p "$deb/usr/share/man/man1" "$deb/usr/share/doc/corvanto" "$deb/DEBIAN"
-help2man --no-info --no-discard-stderr --section=1 --version-string="$version_text" \
-  --name="auditoría de solo lectura de una carpeta de configuración de Home Assistant" \
-  "$deb/usr/bin/corvanto" | gzip -9n >"$deb/usr/share/man/man1/corvanto.1.gz"
+man_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)
+sed "s/@VERSION@/$version/; s/@DATE@/$man_date/" packaging/corvanto.1 |
+  gzip -9n >"$deb/usr/share/man/man1/corvanto.1.gz"
 # The copyright file names the contact of the package and the exact sources of the LGPL
 # libraries inside the program.
 contact=$(sed -n 's/^Maintainer: .*<\(.*\)>$/\1/p' packaging/debian/control)

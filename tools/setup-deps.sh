@@ -9,22 +9,28 @@ packages=()
 want_sysroot=""
 for group in "$@"; do
   case "$group" in
+    # libedit-dev (with libbsd-dev and libncurses-dev) edits the lines typed on the
+    # terminal screens; the static programs link its archives.
     native) packages+=(cmake make ninja-build g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
-                       zlib1g-dev libgcrypt20-dev clang-format clang-tidy ccache) ;;
+                       zlib1g-dev libgcrypt20-dev libedit-dev clang-format clang-tidy ccache) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick
                         libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev) ;;
     # Writes the test backups (plain and encrypted) from a configuration folder.
     backups) packages+=(python3 python3-cryptography python3-nacl) ;;
-    browser) packages+=(chromium) ;;
+    # Chromium reads and prints the report page; pdftotext reads the printed page back.
+    browser) packages+=(chromium poppler-utils) ;;
     bench) packages+=(ripgrep hyperfine python3 coreutils findutils time) ;;
     # The release files: the ARM cross compiler with Debian's arm64 libcrypto and zlib (multiarch),
-    # the emulator that runs its program here, the man page, the archives. libgcrypt's and
-    # libgpg-error's -dev packages cannot sit beside their native versions: never list them here.
+    # the emulator that runs its program here, the man page's reader, the archives. libgcrypt's
+    # and libgpg-error's -dev packages cannot sit beside their native versions: never list them
+    # here.
     release) packages+=(g++-aarch64-linux-gnu libssl-dev:arm64 zlib1g-dev:arm64
-                      qemu-user-static help2man man-db zip unzip) ;;
+                      qemu-user-static man-db zip unzip) ;;
     # libgcrypt and libgpg-error for the aarch64 program, unpacked into build/sysroot-aarch64
     # (cmake/aarch64-linux-gnu.cmake searches it): their arm64 -dev packages would replace the
-    # native ones if installed, so they are downloaded and unpacked instead.
+    # native ones if installed, so they are downloaded and unpacked instead. So are libedit and
+    # the archives it needs (libtinfo, libbsd), whose arm64 -dev packages would bring an
+    # arm64 C library beside the cross compiler's.
     sysroot-aarch64) want_sysroot=1 ;;
     # The network-share benchmark and its short CI test; impacket replays the Windows build's file
     # calls as a Windows PC sends them.
@@ -62,8 +68,11 @@ fi
 
 if [ -n "$want_sysroot" ]; then
   sysroot=$root/build/sysroot-aarch64
-  arm_debs=(libgcrypt20-dev:arm64 libgcrypt20:arm64 libgpg-error-dev:arm64 libgpg-error0:arm64)
-  if [ ! -f "$sysroot/.complete" ]; then
+  arm_debs=(libgcrypt20-dev:arm64 libgcrypt20:arm64 libgpg-error-dev:arm64 libgpg-error0:arm64
+            libedit-dev:arm64 libedit2:arm64 libncurses-dev:arm64 libtinfo6:arm64
+            libbsd-dev:arm64 libbsd0:arm64)
+  # A sysroot unpacked from another list of packages is made again.
+  if [ ! -f "$sysroot/.complete" ] || [ "$(cat "$sysroot/.packages" 2>/dev/null)" != "${arm_debs[*]}" ]; then
     echo "setup-deps: unpacking ${arm_debs[*]} into $sysroot" >&2
     add_arch arm64
     update
@@ -76,6 +85,7 @@ if [ -n "$want_sysroot" ]; then
     mkdir -p "$sysroot.new"
     for deb in "$download"/*.deb; do dpkg -x "$deb" "$sysroot.new"; done
     basename -a "$download"/*.deb >"$sysroot.new/.complete"
+    echo "${arm_debs[*]}" >"$sysroot.new/.packages"
     rm -rf "$download" "$sysroot"
     mv "$sysroot.new" "$sysroot"
   fi

@@ -12,8 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-version=$(sed -n 's/.*kToolVersion = "\([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' src/base/version.h)
-version_text=$(sed -n 's/.*kToolVersion = "\([^"]*\)".*/\1/p' src/base/version.h)
+# Release programs say the version number alone (the release flavour of src/base/version.h).
+version=$(sed -n 's/^#define CORVANTO_VERSION_NUMBER "\([0-9]*\.[0-9]*\.[0-9]*\)".*/\1/p' src/base/version.h)
+version_text=$version
 zip=dist/corvanto-$version-windows-x64.zip
 deb=dist/corvanto_${version}_amd64.deb
 x64=dist/corvanto-$version-linux-x86_64
@@ -124,8 +125,26 @@ check "the installed program reports the version" prints "$version_line" "${on_p
 inventory "${on_path[@]}" corvanto scan --config examples/before >"$work/deb-before.json" || true
 check "the installed program scans examples/before" \
   same_inventory "$work/x64-before.json" "$work/deb-before.json"
-check "the man page renders the program's help" \
-  prints 'corvanto capture' env MANWIDTH=80 man -l "$root/usr/share/man/man1/corvanto.1.gz"
+# The man page: UTF-8 that renders without a replaced character, every command and option of the
+# installed program's help described, the exit codes, files and examples there.
+man_page() { env LANG=C.UTF-8 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/corvanto.1.gz" 2>&1; }
+man_clean() {
+  local text help option
+  text=$(man_page) || return 1
+  if grep -nE '\?\?|\xEF\xBF\xBD' <<<"$text"; then return 1; fi
+  for needle in "auditoría de solo lectura" "ESTADO DE SALIDA" "ARCHIVOS" "EJEMPLOS" \
+    "corvanto $version"; do
+    grep -qF -- "$needle" <<<"$text" || { echo "  no \"$needle\" in the man page"; return 1; }
+  done
+  for command in "" capture audit analyze scan help; do
+    help=$("${on_path[@]}" corvanto $command --help) || return 1
+    for option in $(grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u); do
+      grep -qF -- "$option" <<<"$text" || { echo "  $option (help of '$command') not in the man page"; return 1; }
+    done
+    [ -z "$command" ] || grep -qE "^ +$command" <<<"$text" || { echo "  no $command"; return 1; }
+  done
+}
+check "the man page is clean UTF-8 and describes every command and option" man_clean
 debian_copyright() {
   local file=$root/usr/share/doc/corvanto/copyright
   grep -q '^License: LGPL-2.1+$' "$file" && grep -qF 'gives anyone who asks at' "$file" &&

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/fs_stats.h"
+#include "base/system_error_text.h"
 
 namespace corvanto {
 
@@ -23,7 +24,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | O
 
 Error systemError(std::string_view what, int code) {
   std::string text(what);
-  text.append(": ").append(std::generic_category().message(code));
+  text.append(": ").append(ErrnoText(code));
   return MakeError(code == ELOOP || code == ENOTDIR ? ErrKind::Refused : ErrKind::System,
                    std::move(text));
 }

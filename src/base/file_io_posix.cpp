@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/fs_stats.h"
+#include "base/system_error_text.h"
 
 namespace corvanto {
 
@@ -21,7 +22,7 @@ namespace {
 
 Error systemError(std::string_view what, int code) {
   std::string text(what);
-  text.append(": ").append(std::generic_category().message(code));
+  text.append(": ").append(ErrnoText(code));
   return MakeError(ErrKind::System, std::move(text));
 }
 

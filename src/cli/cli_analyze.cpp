@@ -1,9 +1,11 @@
 // The `analyze` subcommand: the report of saved inventory files, printed to stdout as JSON and
 // optionally written as its HTML page.
-#include <cstdio>
 #include <string>
+#include <utility>
 
+#include "base/file_io.h"
 #include "cli/cli_commands.h"
+#include "cli/console.h"
 #include "flows/identity.h"
 #include "flows/inventory_report.h"
 
@@ -19,6 +21,15 @@ int fail(const std::string& message) {
 } // namespace
 
 int RunAnalyze(const AnalyzeOptions& options) {
+  // A file that cannot even be opened is named with the reason, as the audit names its
+  // before-inventory; the content is vetted when the inventories are loaded.
+  for (const auto& [path, what] : {std::pair{&options.After, "Inventario actual no válido"},
+                                   std::pair{&options.Before, "Captura anterior no válida"}}) {
+    if (path->empty()) continue;
+    if (const Result<InputFile> opened = OpenRegularFile(*path); Failed(opened.Err)) {
+      return fail(std::string(what) + ": " + *path + ": " + opened.Err.Message);
+    }
+  }
   const SavedReport report =
       ReportOfSavedInventories({options.After, options.Before, options.HTML});
   switch (report.Failure) {

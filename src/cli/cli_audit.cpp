@@ -1,16 +1,18 @@
 // The `audit` subcommand: the current state of a configuration folder, optionally compared with
 // a before-inventory, written as a new HTML report (and optionally its JSON).
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "base/app_folder.h"
 #include "base/dir_list.h"
+#include "base/file_io.h"
 #include "base/host.h"
 #include "base/path_join.h"
 #include "base/utf8.h"
 #include "cli/cli_commands.h"
+#include "cli/console.h"
+#include "cli/program_name.h"
 #include "cli/shell_quote.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
@@ -57,16 +59,23 @@ int RunAudit(const AuditCliOptions& options) {
   if (beforeLatest) {
     if (latest.empty()) {
       return fail("no hay ningún inventario ANTES en " + ApplicationFolder(ui.localAppData()) +
-                  "; guárdalo con corvanto capture antes de actualizar, u omite --before para "
-                  "una auditoría sin comparación");
+                  "; guárdalo con " + ProgramCommand("capture") +
+                  " antes de actualizar, u omite --before para una auditoría sin comparación");
     }
     // The flow takes the newest capture that can be used, passing over (and naming) the others.
     session.Before.clear();
   } else if (options.Before.empty() && !latest.empty()) {
-    PrintProgramMessage("hay un inventario local, " + latest +
-                        "; esta auditoría no lo usa. Para compararlo: corvanto audit " +
-                        (backup ? "--backup " : "--config ") + ShellQuoted(config) +
-                        " --before latest");
+    PrintProgramMessage(
+        "hay un inventario local, " + latest + "; esta auditoría no lo usa. Para compararlo: " +
+        ProgramCommand(std::string("audit ") + (backup ? "--backup " : "--config ") +
+                       ShellQuoted(config) + " --before latest"));
+  } else if (!options.Before.empty()) {
+    // A file that cannot even be opened is named with the reason before anything is scanned;
+    // the audit vets its content as it does for any before-inventory.
+    const std::string before = TrimUnicodeSpace(options.Before);
+    if (const Result<InputFile> opened = OpenRegularFile(before); Failed(opened.Err)) {
+      return fail("Captura anterior no válida: " + before + ": " + opened.Err.Message);
+    }
   }
 
   // Every location is judged before the scan, so a refused path costs nothing. The flow judges

@@ -1,9 +1,9 @@
 // The `capture` subcommand: the before-inventory of a configuration folder, saved in the
 // application folder, and optionally a copy of it.
-#include <cstdio>
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/console.h"
 #include "cli/ui_cli.h"
 #include "flows/flows.h"
 

@@ -1,45 +1,44 @@
 // The program run without arguments: the terminal screens when a user sits at a terminal,
 // otherwise the help and a usage error.
-#include <cstdio>
 #include <string>
 
 #include "base/host.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_screens.h"
+#include "cli/console.h"
+#include "cli/line_input.h"
 #include "cli/ui_cli.h"
-#include "cli/wrap.h"
 
 namespace corvanto {
 
 bool WriteStdout(std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return std::fflush(stdout) == 0 && written;
+  return WriteStream(StdStream::Out, text);
 }
 
 void PrintProgramMessage(std::string_view message) {
-  const std::string line = "corvanto: " + PrintableText(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  WriteStream(StdStream::Err, "corvanto: " + PrintableText(message) + "\n");
 }
 
 int RunWithoutArguments(const std::string& help) {
   if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Out)) {
-    std::fwrite(help.data(), 1, help.size(), stderr);
+    WriteStream(StdStream::Err, help);
     return kExitUsage;
   }
   CliSession session;
   session.Interactive = true;
   const Ui ui = MakeCliUi(session);
-  const ScreenIo io{
-      [](const std::string& prompt) {
-        std::fputs(WrapToWidth(PrintableText(prompt), TerminalColumns()).c_str(), stdout);
-        std::fflush(stdout);
-        return ReadInputLine();
-      },
-      [](const std::string& text) {
-        std::fputs(WrapToWidth(PrintableText(text), TerminalColumns()).c_str(), stdout);
-        std::fflush(stdout);
-      }};
+  const ScreenIo io{[](const std::string& prompt, InputKind kind) {
+                      return ReadTypedLine(TextForStream(StdStream::Out, prompt), kind);
+                    },
+                    [](const std::string& text) {
+                      WriteStream(StdStream::Out, TextForStream(StdStream::Out, text));
+                    },
+                    [&session] {
+                      // The screen drawn next shows the status box itself.
+                      DropHeldStatus(session);
+                      ClearTerminal();
+                    },
+                    [] { return HomeFolder(); }};
   RunTerminalScreens(ui, io);
   return kExitDone;
 }

@@ -1,11 +1,11 @@
 // The `scan` subcommand: the inventory of a configuration folder or of the one a backup holds,
 // printed to stdout.
-#include <cstdio>
 #include <string>
 
 #include "base/fs_stats.h"
 #include "cli/cli_backup_key.h"
 #include "cli/cli_commands.h"
+#include "cli/console.h"
 #include "flows/scan_text.h"
 
 namespace corvanto {

@@ -13,6 +13,8 @@
 
 #include "base/version.h"
 #include "cli/cli_commands.h"
+#include "cli/console.h"
+#include "cli/program_name.h"
 #include "cli/suggest.h"
 
 namespace corvanto {
@@ -21,9 +23,17 @@ namespace {
 
 constexpr const char* kCommandsGroup = "Órdenes";
 
+// The exit codes every command shares, and the one only the audit has (its --fail-on).
 const char* const kExitCodesText =
     "Códigos de salida: 0 hecho; 1 fallo o rechazo (no se ha escrito "
+    "nada; motivo en stderr); 2 uso incorrecto.";
+const char* const kAuditExitCodesText =
+    "Códigos de salida: 0 hecho; 1 fallo o rechazo (no se ha escrito "
     "nada; motivo en stderr); 2 uso incorrecto; 3 informe escrito y "
+    "alcanzado el nivel de --fail-on.";
+const char* const kProgramExitCodesText =
+    "Códigos de salida: 0 hecho; 1 fallo o rechazo (no se ha escrito "
+    "nada; motivo en stderr); 2 uso incorrecto; 3 (solo audit) informe escrito y "
     "alcanzado el nivel de --fail-on.";
 
 void spanishWords(CLI::App& app) {
@@ -46,29 +56,32 @@ void addProgramHelp(CLI::App& app) {
   app.set_help_flag("-h,--help", "Muestra esta ayuda y termina");
   app.set_version_flag("--version", std::string("corvanto ") + kToolVersion,
                        "Muestra la versión y termina");
-  app.footer(
-      std::string("Uso habitual (solo lee la carpeta CONFIG; nunca escribe en ella):\n"
-                  "  1. Antes de actualizar Home Assistant, guarda el inventario ANTES:\n"
-                  "       corvanto capture --config /ruta/a/config\n"
-                  "     Se guarda como antes_<fecha>_<hora>_000000000.json en la carpeta de la "
-                  "aplicación:\n"
-                  "     ~/.local/share/QuillmereHub/Corvanto en Linux ($XDG_DATA_HOME si está "
-                  "definida),\n"
-                  "     %LOCALAPPDATA%\\QuillmereHub\\Corvanto en Windows. Al terminar se muestra "
-                  "la orden exacta del paso 2.\n"
-                  "  2. Después de actualizar a 2026.11 o posterior, audita y genera el informe:\n"
-                  "       corvanto audit --config /ruta/a/config --before latest\n"
-                  "     (latest: el inventario ANTES más reciente de la carpeta de la aplicación). "
-                  "Sin --before se\n"
-                  "     audita solo el estado actual. El informe es un archivo nuevo en un disco "
-                  "local, fuera de la\n"
-                  "     carpeta CONFIG.\n"
-                  "  Sin acceso a la carpeta: --backup COPIA.tar en lugar de --config lee la "
-                  "configuración de una copia\n"
-                  "  de seguridad de Home Assistant (cifrada: la clave con --key-file, "
-                  "CORVANTO_BACKUP_KEY o en el terminal).\n"
-                  "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n") +
-      kExitCodesText + "\nMás detalles: corvanto help <orden>");
+  app.footer(std::string("Uso habitual (solo lee la carpeta CONFIG; nunca escribe en ella):\n"
+                         "  1. Antes de actualizar Home Assistant, guarda el inventario ANTES:\n"
+                         "       ") +
+             ProgramCommand("capture --config /ruta/a/config") +
+             "\n"
+             "     Se guarda como antes_<fecha>_<hora>_000000000.json en la carpeta de la "
+             "aplicación:\n"
+             "     ~/.local/share/QuillmereHub/Corvanto en Linux ($XDG_DATA_HOME si está "
+             "definida),\n"
+             "     %LOCALAPPDATA%\\QuillmereHub\\Corvanto en Windows. Al terminar se muestra "
+             "la orden exacta del paso 2.\n"
+             "  2. Después de actualizar a 2026.11 o posterior, audita y genera el informe:\n"
+             "       " +
+             ProgramCommand("audit --config /ruta/a/config --before latest") +
+             "\n"
+             "     (latest: el inventario ANTES más reciente de la carpeta de la aplicación). "
+             "Sin --before se\n"
+             "     audita solo el estado actual. El informe es un archivo nuevo en un disco "
+             "local, fuera de la\n"
+             "     carpeta CONFIG.\n"
+             "  Sin acceso a la carpeta: --backup COPIA.tar en lugar de --config lee la "
+             "configuración de una copia\n"
+             "  de seguridad de Home Assistant (cifrada: la clave con --key-file, "
+             "CORVANTO_BACKUP_KEY o en el terminal).\n"
+             "  Sin argumentos, en un terminal: las mismas pantallas que la ventana.\n" +
+             kProgramExitCodesText + "\nMás detalles: " + ProgramCommand("help <orden>"));
 }
 
 // --config and its alternative, --backup with --key-file. Which of them is given is checked
@@ -168,7 +181,7 @@ void addAuditCommand(CLI::App& app, int& exitCode) {
                           "instalaciones distintas. Sin terminal ni --yes/--no, la pregunta de "
                           "identidad se responde no. Las rutas de --report y --json se "
                           "comprueban antes de analizar nada.\n") +
-              kExitCodesText);
+              kAuditExitCodesText);
   cmd->callback([options, &exitCode] { exitCode = RunAudit(*options); });
 }
 
@@ -276,8 +289,8 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
   bool help = false;
   bool positionalSeen = false;
   const auto hint = [&] {
-    return current == &app ? std::string("corvanto --help")
-                           : "corvanto help " + current->get_name();
+    return current == &app ? ProgramCommand("--help")
+                           : ProgramCommand("help " + current->get_name());
   };
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -294,8 +307,17 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
       }
       const bool request = name == "-h" || name == "--help" || name == "--version";
       help = help || request;
+      // Each option once: CLI11 would refuse a second value in its own words, and a second
+      // --config or --before is a slip the user should see.
+      if (!request && std::find(seen.begin(), seen.end(), found) != seen.end()) {
+        return {"la opción " + found->get_name() + " se ha indicado más de una vez", hint()};
+      }
       seen.push_back(found);
-      if (!request && found->get_items_expected_min() > 0 && eq == std::string::npos) {
+      const bool takesValue = found->get_items_expected_min() > 0;
+      if (!request && !takesValue && eq != std::string::npos) {
+        return {"la opción " + name + " no admite ningún valor", hint()};
+      }
+      if (!request && takesValue && eq == std::string::npos) {
         if (i + 1 >= args.size()) return {"falta el valor de " + name, hint()};
         ++i;
       }
@@ -313,7 +335,7 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
       positionalSeen = true;
       if (findSubcommand(app, arg) == nullptr) {
         return {"orden desconocida '" + arg + "'" + suggestion(arg, subcommandNames(app)),
-                "corvanto help"};
+                ProgramCommand("help")};
       }
       continue;
     }
@@ -341,16 +363,30 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
 
 int usageError(const std::string& message, const std::string& helpCommand) {
   PrintProgramMessage(message);
-  std::fprintf(stderr, "Ayuda: %s\n", helpCommand.c_str());
+  WriteStream(StdStream::Err, "Ayuda: " + helpCommand + "\n");
   return kExitUsage;
+}
+
+// CLI11's own words never reach the user: a refusal of a value by its validator already speaks
+// Spanish ("--fail-on: 'info' no es un nivel válido..."); anything else the checks above let
+// through is named by the option it concerns when CLI11 names one.
+std::string parseErrorText(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (e.get_name() == "ValidationError") return what;
+  const std::size_t colon = what.find(':');
+  if (!what.starts_with("-") || colon == std::string::npos) {
+    return "uso incorrecto de las opciones";
+  }
+  return "valor no válido para " + what.substr(0, colon);
 }
 
 } // namespace
 
 int RunCli(const std::vector<std::string>& args) {
+  if (!args.empty()) SetProgramName(ProgramNameFrom(args.front()));
   CLI::App app{"Corvanto: auditoría de solo lectura de una carpeta de configuración de Home "
                "Assistant"};
-  app.name("corvanto");
+  app.name(ProgramName());
   app.require_subcommand(1);
   int exitCode = kExitDone;
 
@@ -379,11 +415,12 @@ int RunCli(const std::vector<std::string>& args) {
   } catch (const CLI::CallForVersion& e) {
     return WriteStdout(std::string(e.what()) + "\n") ? kExitDone : kExitFailed;
   } catch (const CLI::ExcludesError&) {
-    return usageError("--yes y --no no se pueden usar juntas", "corvanto help audit");
+    return usageError("--yes y --no no se pueden usar juntas", ProgramCommand("help audit"));
   } catch (const CLI::ParseError& e) {
-    // What the check above lets through: a value refused by its validator, which already
-    // speaks Spanish ("--fail-on: 'info' no es un nivel válido...").
-    return usageError(e.what(), "corvanto --help");
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    return usageError(parseErrorText(e),
+                      chosen.empty() ? ProgramCommand("--help")
+                                     : ProgramCommand("help " + chosen.front()->get_name()));
   }
   return exitCode;
 }

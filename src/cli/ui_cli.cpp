@@ -11,6 +11,9 @@
 #include "base/path_join.h"
 #include "base/utf8.h"
 #include "cli/cli_backup_key.h"
+#include "cli/console.h"
+#include "cli/line_input.h"
+#include "cli/program_name.h"
 #include "cli/shell_quote.h"
 #include "cli/wrap.h"
 #include "flows/flows.h"
@@ -19,36 +22,28 @@ namespace corvanto {
 
 namespace {
 
-// A line typed at a prompt longer than this is cut; nothing sensible is that long.
-constexpr std::size_t kMaxInputLine = 64 * 1024;
+// What every message and progress line of a command (not of the terminal screens) begins with.
+constexpr const char* kMessagePrefix = "corvanto: ";
 
 // False when the stream refused the text.
-bool writeText(std::FILE* stream, std::string_view text) {
-  const bool terminal = IsTerminal(stream == stdout ? StdStream::Out : StdStream::Err);
-  const std::string printable =
-      (terminal ? WrapToWidth(PrintableText(text), TerminalColumns()) : PrintableText(text)) + "\n";
-  const bool written =
-      std::fwrite(printable.data(), 1, printable.size(), stream) == printable.size();
-  return std::fflush(stream) == 0 && written;
+bool writeText(StdStream stream, std::string_view text) {
+  return WriteStream(stream, TextForStream(stream, text) + "\n");
 }
 
-// A status the command line still holds: it goes to stderr as progress or as a message, or to
-// stdout as the command's result once the command has succeeded.
+// A status the command line still holds: it goes to stderr as progress or as a message, or as
+// the command's result once the command has succeeded (to stdout, unless stdout carries another
+// result).
 void releaseHeldStatus(CliSession& session, bool asResult) {
   if (!session.HeldStatus) return;
   const std::string text = std::move(*session.HeldStatus);
   session.HeldStatus.reset();
   if (!asResult) {
-    writeText(stderr, text);
-  } else if (!writeText(stdout, text)) {
+    writeText(StdStream::Err, (session.Interactive ? "" : kMessagePrefix) + text);
+  } else if (session.StatusOnStderr) {
+    writeText(StdStream::Err, text);
+  } else if (!writeText(StdStream::Out, text)) {
     session.StdoutFailed = true;
   }
-}
-
-void prompt(std::string_view text) {
-  const std::string printable = PrintableText(text);
-  std::fwrite(printable.data(), 1, printable.size(), stderr);
-  std::fflush(stderr);
 }
 
 bool isYes(const std::string& answer) {
@@ -82,17 +77,19 @@ std::string askSavePath(const CliSession& session, const std::string& title,
   if (!session.Interactive) {
     return ReportPathFor(session.ReportPath, suggested);
   }
-  prompt(title + " [" + suggested + "]\n(Intro: nombre sugerido; Ctrl+D: cancelar)\n> ");
-  const std::optional<std::string> line = ReadInputLine();
+  const std::optional<std::string> line = ReadTypedLine(
+      PrintableText(title + " [" + suggested + "]\n(Intro: nombre sugerido; Ctrl+D: cancelar)\n> "),
+      InputKind::Path);
   if (!line) {
     return {};
   }
-  return line->empty() ? suggested : *line;
+  return line->empty() ? suggested : ExpandHome(*line, HomeFolder());
 }
 
 std::string nextStepWords(NextStep step, const std::string& folder, const std::string& path,
                           bool backup) {
-  // The command must work from any folder the user runs it in.
+  // The command must work from any folder the user runs it in. Each command stands on a line of
+  // its own, which is never broken to fit the terminal, so it can be copied whole.
   const std::string config = absoluteForOpener(folder);
   const std::string source = (backup ? "--backup " : "--config ") + ShellQuoted(config);
   switch (step) {
@@ -101,22 +98,28 @@ std::string nextStepWords(NextStep step, const std::string& folder, const std::s
       // The backup holds the state before the update: the audit reads the updated folder, or a
       // backup made after the update.
       return "Ya puedes actualizar Home Assistant. Después, audita con esta captura la carpeta "
-             "CONFIG o una copia de seguridad nueva:\r\n  corvanto audit --config CARPETA "
-             "--before " +
-             ShellQuoted(path) + "\r\n  corvanto audit --backup COPIA --before " +
-             ShellQuoted(path) + "\r\nGuarda una copia aparte si vas a cambiar de ordenador.";
+             "CONFIG o una copia de seguridad nueva:\r\n  " +
+             ProgramCommand("audit --config CARPETA --before " + ShellQuoted(path)) + "\r\n  " +
+             ProgramCommand("audit --backup COPIA --before " + ShellQuoted(path)) +
+             "\r\nGuarda una copia aparte si vas a cambiar de ordenador.";
     }
-    return "Ya puedes actualizar Home Assistant. Después, audita con esta captura:\r\n  "
-           "corvanto audit " +
-           source + " --before " + ShellQuoted(path) +
+    return "Ya puedes actualizar Home Assistant. Después, audita con esta captura:\r\n  " +
+           ProgramCommand("audit " + source + " --before " + ShellQuoted(path)) +
            "\r\nGuarda una copia aparte si vas a cambiar de ordenador.";
   case NextStep::AuditInstead:
-    return "Para auditar la instalación actual: corvanto audit " + source;
+    return "Para auditar la instalación actual:\r\n  " + ProgramCommand("audit " + source);
   case NextStep::OtherInventory:
     return "Indica el inventario correcto con --before u omite --before para una auditoría sin "
            "comparación.";
   }
   return {};
+}
+
+// The terminal screens' message box: printed, then it waits for Intro as a box waits for its
+// button, since the next screen is drawn over it.
+void showOnScreen(const std::string& title, const std::string& text) {
+  writeText(StdStream::Out, "\n" + title + ": " + text);
+  ReadTypedLine("(Intro: continuar) ", InputKind::Choice);
 }
 
 } // namespace
@@ -136,47 +139,39 @@ std::string PrintableText(std::string_view text) {
   return EscapeControls(text, LineBreaks::Keep);
 }
 
-std::optional<std::string> ReadInputLine() {
-  std::string line;
-  bool any = false;
-  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-    any = true;
-    if (c == '\n') {
-      break;
-    }
-    if (line.size() < kMaxInputLine) {
-      line.push_back(static_cast<char>(c));
-    }
-  }
-  if (!any) {
-    // On a terminal, end of input (Ctrl+D) answers one prompt only: the next read waits again.
-    std::clearerr(stdin);
-    return std::nullopt;
-  }
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return line;
+std::string TextForStream(StdStream stream, std::string_view text) {
+  const std::string printable = PrintableText(text);
+  if (!IsTerminal(stream)) return printable;
+  return WrapToWidth(printable, TerminalColumns(), CommandLinePrefix());
 }
 
 Ui MakeCliUi(CliSession& session) {
   Ui ui;
   ui.msgbox = [&session](const std::string& title, const std::string& text, int) {
+    // A status that begins with the box's title says what the box says: only the box is shown.
+    if (session.HeldStatus && session.HeldStatus->starts_with(title)) session.HeldStatus.reset();
     releaseHeldStatus(session, /*asResult=*/false);
-    writeText(stderr, (session.Interactive ? "" : "corvanto: ") + title + ": " + text);
+    if (session.Interactive) {
+      showOnScreen(title, text);
+      return;
+    }
+    writeText(StdStream::Err, kMessagePrefix + title + ": " + text);
   };
   ui.askYesNo = [&session](const std::string& title, const std::string& text) {
     releaseHeldStatus(session, /*asResult=*/false);
     if (session.Answer) {
-      writeText(stderr, title + ": " + text + "\n" + (*session.Answer ? "sí" : "no"));
+      writeText(StdStream::Err, title + ": " + text + "\n" + (*session.Answer ? "sí" : "no"));
       return *session.Answer;
     }
     if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Err)) {
-      writeText(stderr, title + ": " + text + "\nno (sin respuesta; usa --yes para continuar)");
+      writeText(StdStream::Err,
+                title + ": " + text + "\nno (sin respuesta; usa --yes para continuar)");
       return false;
     }
-    prompt(title + ": " + text + " [s/N] ");
-    const std::optional<std::string> line = ReadInputLine();
+    // The terminal screens ask on their own stream; a command asks beside its messages.
+    const StdStream stream = session.Interactive ? StdStream::Out : StdStream::Err;
+    const std::optional<std::string> line = ReadTypedLine(
+        TextForStream(stream, title + ": " + text) + " [s/N] ", InputKind::Choice, stream);
     return line && isYes(*line);
   };
   ui.getText = [&session](UiBox box) {
@@ -194,16 +189,11 @@ Ui MakeCliUi(CliSession& session) {
       break;
     default:
       session.Status = text;
-      if (session.StatusOnStderr) {
-        writeText(stderr, text);
-      } else if (session.Interactive) {
-        if (!writeText(stdout, "\nESTADO\n" + text)) session.StdoutFailed = true;
-      } else {
-        // Held until it is known what it is: a status that is painted at once or replaced is
-        // progress, one beside a message box is part of the message, the last one is the result.
-        releaseHeldStatus(session, /*asResult=*/false);
-        session.HeldStatus = text;
-      }
+      // Held until it is known what it is: a status that is painted at once or replaced is
+      // progress, one beside a message box is part of the message, the last one is the result
+      // (which the terminal screens show in their status box).
+      releaseHeldStatus(session, /*asResult=*/false);
+      session.HeldStatus = text;
       break;
     }
   };
@@ -216,28 +206,34 @@ Ui MakeCliUi(CliSession& session) {
     if (!session.Interactive) {
       return {};
     }
-    prompt(title + ":\n> ");
-    return ReadInputLine().value_or("");
+    const std::optional<std::string> line =
+        ReadTypedLine(PrintableText(title + ":\n> "), InputKind::Path);
+    return line ? ExpandHome(*line, HomeFolder()) : std::string();
   };
   ui.openPage = [](const std::string& path) { return OpenWithDesktop(absoluteForOpener(path)); };
-  ui.repaint = [&session] {
-    releaseHeldStatus(session, /*asResult=*/false);
-    std::fflush(stdout);
-  };
+  ui.repaint = [&session] { releaseHeldStatus(session, /*asResult=*/false); };
   ui.showExportButton = [] {};
   ui.localAppData = [] { return LocalAppDataRoot(); };
   ui.localTime = [] { return LocalTimeNow(); };
-  ui.scanProgress = [](std::string_view stage) {
+  ui.scanProgress = [&session](std::string_view stage) {
     if (IsTerminal(StdStream::Err)) {
-      writeText(stderr, std::string(stage) + "...");
+      writeText(StdStream::Err,
+                (session.Interactive ? "" : kMessagePrefix) + std::string(stage) + "...");
     }
   };
   ui.runLong = RunInPlace;
   if (!session.Backup.empty()) {
     ui.backup = [&session] { return BackupChoice{session.Backup, CliBackupKey(session.KeyFile)}; };
   }
-  if (!session.Interactive) {
-    // The terminal screens keep the window's words and boxes: they have the same buttons.
+  if (session.Interactive) {
+    // The screens keep the window's words and boxes, but say only what happened to the page.
+    ui.reportSaved = [](const std::string& path) {
+      const bool opened = OpenWithDesktop(absoluteForOpener(path)) > 32;
+      showOnScreen("Informe guardado", "Informe guardado en:\n" + path + "\n\n" +
+                                           (opened ? "Se abrirá en el navegador."
+                                                   : "Abre este archivo con el navegador."));
+    };
+  } else {
     ui.nextStep = [&session](NextStep step, const std::string& config, const std::string& path) {
       return nextStepWords(step, config, path, !session.Backup.empty());
     };
@@ -247,8 +243,9 @@ Ui MakeCliUi(CliSession& session) {
       const bool wanted =
           session.OpenReport || (IsTerminal(StdStream::In) && IsTerminal(StdStream::Out));
       if (wanted && OpenWithDesktop(absoluteForOpener(path)) <= 32) {
-        writeText(stderr,
-                  "corvanto: no se pudo abrir el navegador; abre el archivo tú mismo: " + path);
+        writeText(StdStream::Err,
+                  std::string(kMessagePrefix) +
+                      "no se pudo abrir el navegador; abre el archivo tú mismo: " + path);
       }
     };
   }
@@ -257,6 +254,10 @@ Ui MakeCliUi(CliSession& session) {
 
 void FinishStatus(CliSession& session, bool succeeded) {
   releaseHeldStatus(session, succeeded);
+}
+
+void DropHeldStatus(CliSession& session) {
+  session.HeldStatus.reset();
 }
 
 } // namespace corvanto

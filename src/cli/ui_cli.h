@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/host.h"
 #include "flows/ui.h"
 
 namespace corvanto {
@@ -23,8 +24,8 @@ struct CliSession {
   std::string ReportPath;
   // The answer to a yes/no question given in advance (--yes / --no).
   std::optional<bool> Answer;
-  // Terminal screens: dialogs and questions are asked on the terminal, and the status box is
-  // printed under its heading.
+  // Terminal screens: dialogs and questions are asked on the terminal, a message waits for Intro
+  // as a box waits for its button, and the screens draw the status box themselves.
   bool Interactive = false;
   // The saved report is opened in the browser even without an interactive terminal (--open).
   bool OpenReport = false;
@@ -32,7 +33,7 @@ struct CliSession {
   bool StatusOnStderr = false;
   // Set when something could not be written to stdout; the command then fails.
   bool StdoutFailed = false;
-  // Outside the terminal screens: the last status, not yet printed (see FinishStatus).
+  // The last status, not yet printed (see FinishStatus).
   std::optional<std::string> HeldStatus;
 };
 
@@ -52,7 +53,12 @@ Ui MakeCliUi(CliSession& session);
 // controls of bidirectional text are written as visible escapes (EscapeControls).
 std::string PrintableText(std::string_view text);
 
-// One line read from stdin without its line end, at most 64 KiB kept; nothing at end of input.
-std::optional<std::string> ReadInputLine();
+// `text` as it is printed on `stream`: made printable and, on a terminal, wrapped to its width,
+// except the lines that hold a command to copy.
+std::string TextForStream(StdStream stream, std::string_view text);
+
+// Forgets the status still held without printing it: the terminal screens draw the status box
+// themselves once an action has ended.
+void DropHeldStatus(CliSession& session);
 
 } // namespace corvanto

@@ -40,7 +40,7 @@ std::string wrapLine(std::string_view line, std::size_t width) {
 
 } // namespace
 
-std::string WrapToWidth(std::string_view text, std::size_t width) {
+std::string WrapToWidth(std::string_view text, std::size_t width, std::string_view keepWhole) {
   if (width == 0) return std::string(text);
   std::string out;
   std::size_t start = 0;
@@ -50,7 +50,8 @@ std::string WrapToWidth(std::string_view text, std::size_t width) {
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const bool cr = !line.empty() && line.back() == '\r';
     if (cr) line.remove_suffix(1);
-    out += wrapLine(line, width);
+    const bool command = !keepWhole.empty() && line.starts_with(keepWhole);
+    out += command ? std::string(line) : wrapLine(line, width);
     if (end == std::string_view::npos) break;
     out += cr ? "\r\n" : "\n";
     start = end + 1;

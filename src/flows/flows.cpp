@@ -12,6 +12,7 @@
 #include "base/dir_list.h"
 #include "base/dir_walk.h"
 #include "base/path_join.h"
+#include "base/system_error_text.h"
 #include "base/utf8.h"
 #include "paths/output_rules.h"
 
@@ -42,7 +43,7 @@ Error createOwnerOnly(const std::string& path) {
   std::error_code ec;
   const bool created = fs::create_directory(PathFromUtf8(path), ec);
   if (ec && ec != std::errc::file_exists) {
-    return MakeError(ErrKind::System, "no se pudo crear la carpeta " + path + ": " + ec.message());
+    return MakeError(ErrKind::System, "no se pudo crear la carpeta " + path + ": " + SystemErrorText(ec));
   }
   if (created) {
     fs::permissions(PathFromUtf8(path), fs::perms::owner_all, fs::perm_options::replace, ec);

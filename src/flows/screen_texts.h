@@ -1,11 +1,16 @@
 // The texts of the three screens, shared by the window and the terminal front end.
 #pragma once
 
+#include "base/version.h"
+
 namespace corvanto {
 
 namespace screen_texts {
 
-inline constexpr const char* kWindowTitle = "Quillmere Hub | Corvanto v3.4.2 privada";
+// A development build calls itself private; a release names its version alone.
+inline constexpr const char* kWindowTitle =
+    kReleaseBuild ? "Quillmere Hub | Corvanto v" CORVANTO_VERSION_NUMBER
+                  : "Quillmere Hub | Corvanto v" CORVANTO_VERSION_NUMBER " privada";
 inline constexpr const char* kBrand = "CORVANTO";
 inline constexpr const char* kTagline =
     "Quillmere Hub · Beta · Solo lectura · Herramienta no oficial";

@@ -35,6 +35,19 @@ ScreenView EnterScreen(Screen next, const Ui& ui, FlowState& state);
 // "05/11/2026 a las 10:20:30"; empty when the name (the last element of `path`) has another form.
 std::string CaptureSavedAt(std::string_view path);
 
+// A backup file read in place of the folder, chosen on the capture and audit screens: the button,
+// its open dialog (filtered on the backup's extension), and the status while it is chosen.
+inline constexpr const char* kChooseBackupButton = "Copia de seguridad...";
+inline constexpr const char* kChooseBackupTitle = "Abrir copia de seguridad de Home Assistant";
+inline constexpr const char* kBackupExtension = "tar";
+
+// The status text while the backup at `path` is chosen in place of the folder.
+std::string backupStatusText(const std::string& path);
+
+// Whether the chosen backup still stands: the folder box shows exactly its path. Typing in the
+// box or choosing a folder changes the text, and the folder is read again.
+bool backupStillChosen(const std::string& chosenPath, const std::string& folderBoxText);
+
 // How an action of a screen ended, for the front end that started it.
 struct ActionOutcome {
   bool Done = false;      // the capture was saved, the report written

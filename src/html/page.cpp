@@ -4,7 +4,11 @@
 // or `number`, so no report value can ever reach the page unescaped.
 #include "html/page.h"
 
+#include <string>
 #include <string_view>
+
+#include "html/next_steps.h"
+#include "html/page_time.h"
 
 namespace corvanto {
 
@@ -41,12 +45,23 @@ table{width:100%;border-collapse:collapse}
 th{text-align:left;padding:8px}
 td{padding:8px;border-top:1px solid #34506a}
 footer{border-top:1px solid #38516b;margin-top:36px;padding-top:18px}
+a{color:#9fd0f5}
+.anchor{display:block;scroll-margin-top:4rem}
+.next{margin-top:24px;padding:16px 20px;border-radius:9px;background:#182b40;border:1px solid #38516b}
+.next h2{margin-top:0}
+.next ol{padding-left:1.4rem}
+.next li{margin:.5rem 0;padding-left:.3rem}
+.next li.error::marker{color:#f17c83}
+.next li.warning::marker{color:#efd17e}
 @media print{
 body{background:#fff;color:#111;padding:10px}
-.tile,.panel,.item{background:#f1f3f7}
+.tile,.panel,.item,.next{background:#f1f3f7}
 .muted,small,footer{color:#444}
 .tag,summary{color:#111}
+a{color:#111}
 select{background:#fff;color:#000}
+details::details-content{content-visibility:visible;display:block}
+details>summary{list-style:none}
 }
 </style>
 )";
@@ -57,14 +72,28 @@ std::int64_t lookup(const std::map<std::string, std::int64_t>& m, const std::str
   return it == m.end() ? 0 : it->second;
 }
 
-void writeHead(PageWriter& w) {
+// A time of the report in local time, the UTC text it was read from kept for machines.
+void writeTime(PageWriter& w, std::string_view utc) {
+  w.raw("<time datetime=\"");
+  w.attr(utc);
+  w.raw("\">");
+  w.text(LocalTimeText(utc));
+  w.raw("</time>");
+}
+
+void writeHead(PageWriter& w, const Report& r) {
   w.raw(R"(<!DOCTYPE html>
 <html lang="es">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1">
-<title>Corvanto · Quillmere Hub</title>
-)");
+<title>Corvanto · Quillmere Hub)");
+  // The date tells saved and printed reports apart.
+  if (const std::string day = LocalDayAndMinute(r.GeneratedUTC); !day.empty()) {
+    w.raw(" · ");
+    w.text(day);
+  }
+  w.raw("</title>\n");
   w.raw(kStyle);
   w.raw("</head>\n<body>\n");
 }
@@ -75,7 +104,7 @@ void writeHeader(PageWriter& w, const Report& r) {
   w.raw("</p>\n<h1>Corvanto</h1>\n<h2>");
   w.text(r.Verdict);
   w.raw("</h2>\n<p class=\"muted\">Generado: ");
-  w.text(r.GeneratedUTC);
+  writeTime(w, r.GeneratedUTC);
   w.raw(" · Versión de Home Assistant: ");
   w.text(r.CoreVersion.empty() ? std::string_view("desconocida") : r.CoreVersion);
   w.raw(" · Inventario previo: ");
@@ -93,7 +122,7 @@ void writeBaseline(PageWriter& w, const Report& r) {
     w.raw(" · esquema ");
     w.number(r.BaselineSchema);
     w.raw(" · fecha ");
-    w.text(r.BaselineDate);
+    writeTime(w, r.BaselineDate);
     w.raw(" · SHA-256 ");
     w.text(r.BaselineSHA256);
     w.raw(" · identidad: ");
@@ -126,9 +155,54 @@ void writeTiles(PageWriter& w, const Report& r) {
   w.raw("</div>\n");
 }
 
-void writeFinding(PageWriter& w, const Finding& f) {
+// The anchors of a finding's panel and of a guide, which the first block links to.
+std::string findingAnchor(std::size_t index) {
+  return "hallazgo_" + std::to_string(index + 1);
+}
+
+std::string guideAnchor(const ManualCheck& g) {
+  return "guia_" + g.ID;
+}
+
+// Right after the verdict: what to do, most serious first, each with its guide.
+void writeNextSteps(PageWriter& w, const Report& r) {
+  w.raw("<section class=\"next\">\n<h2>Qué hacer ahora</h2>\n");
+  const std::vector<NextStep> steps = NextStepsOf(r);
+  if (steps.empty()) {
+    w.raw("<p>No se han detectado errores ni advertencias: no hay nada urgente que hacer. Si "
+          "quieres, repasa las comprobaciones manuales opcionales del final.</p>\n</section>\n");
+    return;
+  }
+  w.raw("<p>Empieza por el primero: los errores van antes que las advertencias. Cada guía explica "
+        "cómo comprobarlo paso a paso.</p>\n<ol>\n");
+  for (const NextStep& step : steps) {
+    const Finding& f = r.Findings[step.FindingIndex];
+    const bool error = f.Level == Level::Error;
+    w.raw(error ? "<li class=\"error\"><b>Error:</b> <a href=\"#"
+                : "<li class=\"warning\"><b>Advertencia:</b> <a href=\"#");
+    w.attr(findingAnchor(step.FindingIndex));
+    w.raw("\">");
+    w.text(f.Title);
+    w.raw("</a>");
+    if (!f.Action.empty()) {
+      w.raw(". ");
+      w.text(f.Action);
+    }
+    if (step.Guide != nullptr) {
+      w.raw(" <a href=\"#");
+      w.attr(guideAnchor(*step.Guide));
+      w.raw("\">Ver la guía paso a paso</a>");
+    }
+    w.raw("</li>\n");
+  }
+  w.raw("</ol>\n</section>\n");
+}
+
+void writeFinding(PageWriter& w, const Finding& f, std::size_t index) {
   w.raw("<div class=\"item ");
   w.attr(LevelWord(f.Level));
+  w.raw("\" id=\"");
+  w.attr(findingAnchor(index));
   w.raw("\">\n<div class=\"tag\">");
   w.text(LevelWord(f.Level));
   w.raw(" · ");
@@ -152,8 +226,8 @@ void writeFindings(PageWriter& w, const Report& r) {
   w.raw("</p>\n<p class=\"muted\">Un elemento no verificado no equivale necesariamente a un "
         "fallo. La ausencia de errores tampoco acredita que toda la instalación esté "
         "funcionando.</p>\n");
-  for (const Finding& f : r.Findings)
-    writeFinding(w, f);
+  for (std::size_t i = 0; i < r.Findings.size(); ++i)
+    writeFinding(w, r.Findings[i], i);
   w.raw("</section>\n");
 }
 
@@ -201,7 +275,12 @@ void writeGuide(PageWriter& w, const ManualCheck& g) {
   w.text(GuideCategory(g.Kind));
   w.raw("</b> · ");
   w.text(g.Name);
-  w.raw("</summary>\n<p><b>Datos constatados:</b> ");
+  // The link's target is inside the guide, so following a link opens the guide and the section
+  // around it (browsers open the closed disclosures that hide a target); it stops with the
+  // summary line still in view.
+  w.raw("</summary>\n<span class=\"anchor\" id=\"");
+  w.attr(guideAnchor(g));
+  w.raw("\"></span>\n<p><b>Datos constatados:</b> ");
   w.text(g.Evidence);
   w.raw("</p>\n<p><b>No verificable automáticamente:</b> ");
   w.text(g.Unknown);
@@ -251,8 +330,9 @@ void writeFooter(PageWriter& w, const Report& r) {
 } // namespace
 
 void writePage(PageWriter& w, const Report& r) {
-  writeHead(w);
+  writeHead(w, r);
   writeHeader(w, r);
+  writeNextSteps(w, r);
   writeBaseline(w, r);
   writeTiles(w, r);
   writeFindings(w, r);

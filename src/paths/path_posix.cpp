@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "base/file_io.h"
+#include "base/system_error_text.h"
 #include "paths/posix_mapping.h"
 
 namespace corvanto {
@@ -32,7 +33,7 @@ constexpr std::size_t kMaxMountTableBytes = 8u << 20;
 constexpr std::size_t kMaxFlagBytes = 4096;
 
 Error errnoError(int code) {
-  return MakeError(ErrKind::System, std::generic_category().message(code));
+  return MakeError(ErrKind::System, ErrnoText(code));
 }
 
 bool holdsNul(std::string_view s) {

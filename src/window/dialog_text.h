@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "flows/screens.h"
+
 namespace corvanto {
 
 // The filter of a file dialog for extension `ext` (without its dot): "Archivos EXT (*.ext)",
@@ -16,18 +18,8 @@ std::wstring fileDialogFilter(const std::string& ext);
 // The same two entries as (name, pattern) pairs, as the system's item dialog takes them.
 std::vector<std::pair<std::wstring, std::wstring>> fileDialogTypes(const std::string& ext);
 
-// The button that reads a backup instead of the folder, and its open dialog (filtered on the
-// backup's extension).
-inline constexpr const char* kChooseBackupButton = "Copia de seguridad...";
-inline constexpr const char* kChooseBackupTitle = "Abrir copia de seguridad de Home Assistant";
-inline constexpr const char* kBackupExtension = "tar";
-
-// The status text while the backup at `path` is chosen in place of the folder.
-std::string backupStatusText(const std::string& path);
-
-// Whether the chosen backup still stands: the folder box shows exactly its path. Typing in the
-// box or choosing a folder changes the text, and the folder is read again.
-bool backupStillChosen(const std::string& chosenPath, const std::string& folderBoxText);
+// The backup's button, dialog and status text are shared with the terminal screens
+// (flows/screens.h).
 
 // The dialog that asks for the key of an encrypted backup.
 inline constexpr const char* kKeyDialogTitle = "Clave de la copia de seguridad";

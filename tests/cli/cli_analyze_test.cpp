@@ -111,7 +111,13 @@ TEST(CliAnalyze, LoadFailuresAndWrongUsage) {
       {{"--after", futurePath},
        1,
        "corvanto: el archivo no contiene un formato de inventario compatible (esquema 9)\n"},
-      {{"--after", missingPath}, 1, "corvanto: "},
+      // A file that cannot be opened is named, with the reason.
+      {{"--after", missingPath},
+       1,
+       "corvanto: Inventario actual no válido: " + missingPath + ": no se puede abrir el archivo"},
+      {{"--after", incompletePath, "--before", missingPath},
+       1,
+       "corvanto: Captura anterior no válida: " + missingPath + ": no se puede abrir el archivo"},
       {{"--before", incompletePath}, 2, ""},
       {{"--after", incompletePath, "--unknown"}, 2, ""},
   };

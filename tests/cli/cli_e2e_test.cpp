@@ -81,6 +81,16 @@ std::vector<std::string> filesIn(const std::string& dir, const std::string& pref
   return names;
 }
 
+// Terminal output with "\r\n" made "\n".
+std::string plainLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 class CliTest : public ::testing::Test {
 protected:
   ProgramRun run(const std::vector<std::string>& args) {
@@ -88,6 +98,21 @@ protected:
   }
   std::vector<std::string> env() const {
     return testing_support::TestEnvironment({{"LOCALAPPDATA", local.root()}});
+  }
+  // A terminal the line editor can drive, as a user's is.
+  std::vector<std::string> terminalEnv(const std::map<std::string, std::string>& more = {}) const {
+    std::map<std::string, std::string> changes{{"LOCALAPPDATA", local.root()}, {"TERM", "xterm"}};
+    for (const auto& [name, value] : more)
+      changes.insert_or_assign(name, value);
+    return testing_support::TestEnvironment(changes);
+  }
+  // The terminal screens, with what they showed in the terminal's line ends made plain.
+  ProgramRun onTerminal(const std::string& typed,
+                        const std::map<std::string, std::string>& more = {}) {
+    ProgramRun r =
+        testing_support::RunOnTerminal(CORVANTO_BIN, typed, terminalEnv(more), out.root());
+    r.Out = plainLines(r.Out);
+    return r;
   }
   std::string appFolder() const { return local.path("QuillmereHub/Corvanto"); }
   // Captures the folder and returns the path of the inventory written.
@@ -102,6 +127,14 @@ protected:
   ConfigDir local;
   ConfigDir out;
 };
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
 
 std::string describe(const ProgramRun& r) {
   return "exit " + std::to_string(r.ExitCode) + "\nstdout:\n" + r.Out + "\nstderr:\n" + r.Err;
@@ -123,9 +156,9 @@ TEST_F(CliTest, CaptureThenAuditWithTheCapturedFile) {
             std::string::npos)
       << describe(captured);
   EXPECT_EQ(captured.Out.find("responde SÍ"), std::string::npos) << describe(captured);
-  // Progress is a message, never part of the result.
+  // Progress is a message, never part of the result, and carries the program's prefix.
   EXPECT_EQ(captured.Out.find("Analizando"), std::string::npos) << describe(captured);
-  EXPECT_NE(captured.Err.find("Analizando el estado previo"), std::string::npos)
+  EXPECT_NE(captured.Err.find("corvanto: Analizando el estado previo"), std::string::npos)
       << describe(captured);
 
   config.put(".HA_VERSION", "2026.11.1\n");
@@ -154,7 +187,9 @@ TEST_F(CliTest, CaptureOfAFolderWithoutDashboardResourcesIsNotASuccess) {
   fs::remove(config.path(".storage/lovelace_resources"));
   const ProgramRun r = run({"capture", "--config", config.root()});
   EXPECT_EQ(r.ExitCode, 1) << describe(r);
-  EXPECT_NE(r.Err.find("Captura incompleta: "), std::string::npos) << describe(r);
+  // Said once: the status that repeats the message's title is not printed beside it.
+  EXPECT_NE(r.Err.find("corvanto: Captura incompleta: "), std::string::npos) << describe(r);
+  EXPECT_EQ(r.Err.find("Captura incompleta"), r.Err.rfind("Captura incompleta")) << describe(r);
   EXPECT_NE(r.Err.find("No disponible: .storage/lovelace_resources"), std::string::npos)
       << describe(r);
   // A failed command prints no result: every line of it is a message.
@@ -163,8 +198,7 @@ TEST_F(CliTest, CaptureOfAFolderWithoutDashboardResourcesIsNotASuccess) {
 
   // The audit screen has nothing to offer afterwards.
   config.put(".HA_VERSION", "2026.11.1\n");
-  const ProgramRun screen =
-      testing_support::RunOnTerminal(CORVANTO_BIN, "2\nq\n", env(), out.root());
+  const ProgramRun screen = onTerminal("2\nq\n");
   EXPECT_NE(screen.Out.find("No se ha encontrado un inventario anterior en este PC."),
             std::string::npos)
       << screen.Out;
@@ -360,6 +394,10 @@ TEST_F(CliTest, UsageErrorsNameTheMistakeInSpanishAndSuggestTheClosestName) {
        "corvanto: --yes y --no no se pueden usar juntas\n"},
       {{"audit", "--config", "x", "--fail-on", "info"},
        "corvanto: --fail-on: 'info' no es un nivel válido; usa error o warning\n"},
+      {{"capture", "--config", "a", "--config", "b"},
+       "corvanto: la opción --config se ha indicado más de una vez\nAyuda: corvanto help "
+       "capture\n"},
+      {{"audit", "--config", "x", "--yes=1"}, "corvanto: la opción --yes no admite ningún valor\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun r = run(c.args);
@@ -375,6 +413,16 @@ TEST_F(CliTest, UsageErrorsNameTheMistakeInSpanishAndSuggestTheClosestName) {
   }
   EXPECT_NE(help.Out.find("Uso: corvanto audit [OPCIONES]"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("Códigos de salida: 0 hecho; 1 fallo"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("3 informe escrito y alcanzado el nivel de --fail-on"), std::string::npos)
+      << help.Out;
+  // Only the audit has --fail-on and its exit code 3.
+  for (const char* command : {"scan", "analyze", "capture"}) {
+    const ProgramRun other = run({"help", command});
+    EXPECT_EQ(other.ExitCode, 0) << describe(other);
+    EXPECT_EQ(other.Out.find("--fail-on"), std::string::npos) << other.Out;
+    EXPECT_EQ(other.Out.find(" 3 "), std::string::npos) << other.Out;
+    EXPECT_NE(other.Out.find("2 uso incorrecto."), std::string::npos) << other.Out;
+  }
   const ProgramRun top = run({"--help"});
   EXPECT_NE(top.Out.find("Órdenes:"), std::string::npos) << top.Out;
   // The help's example is the folder the program forms below the usual data folder.
@@ -500,16 +548,19 @@ TEST_F(CliTest, NothingIsEverWrittenInsideTheConfigurationFolder) {
 
 TEST_F(CliTest, TerminalScreensCaptureAndRefuseASecondExportInTheSameSecond) {
   installation(config, "2026.10.4", kUuid);
-  // Opening question: NO; type the folder; save the inventory; export twice; leave.
-  const std::string typed = "1\n1\n" + config.root() + "\n3\n4\n4\nq\n";
+  // Opening question: NO; type the folder; save the inventory; export twice, each message
+  // acknowledged with Intro; leave.
+  const std::string typed = "1\n1\n" + config.root() + "\n3\n4\n\n4\n\nq\n";
   ProgramRun r;
   std::vector<std::string> copies;
-  // Two exports a few milliseconds apart rarely straddle a second; try again when they did.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // Two exports typed a few tenths of a second apart may straddle a second; try again when they
+  // did.
+  for (int attempt = 0; attempt < 6; ++attempt) {
     ConfigDir freshLocal;
     r = testing_support::RunOnTerminal(
         CORVANTO_BIN, typed,
-        testing_support::TestEnvironment({{"LOCALAPPDATA", freshLocal.root()}}), out.root());
+        testing_support::TestEnvironment({{"LOCALAPPDATA", freshLocal.root()}, {"TERM", "xterm"}}),
+        out.root());
     copies = filesIn(freshLocal.path("QuillmereHub/Corvanto"), "copia_inventario_");
     if (copies.size() == 1) {
       break;
@@ -522,7 +573,7 @@ TEST_F(CliTest, TerminalScreensCaptureAndRefuseASecondExportInTheSameSecond) {
         "SÍ · Ya he actualizado", "Guardar inventario ANTES de actualizar",
         "El inventario previo se guardará automáticamente en tu PC.", "CAPTURA ANTERIOR GUARDADA",
         "Exportar copia de inventario", "← Cambiar respuesta", "Ayuda",
-        "Copia guardada: ", "Ubicación no válida: el archivo ya existe; elige otro nombre"}) {
+        "Copia guardada:", "Ubicación no válida: el archivo ya existe; elige otro nombre"}) {
     EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
   }
 }
@@ -534,7 +585,7 @@ TEST_F(CliTest, TerminalCtrlDAtASubPromptCancelsThatPromptOnlyAndInvalidChoicesA
   const std::string typed = "1\nx\n1\n\x04"
                             "1\n" +
                             config.root() + "\n3\nq\n";
-  const ProgramRun r = testing_support::RunOnTerminal(CORVANTO_BIN, typed, env(), out.root());
+  const ProgramRun r = onTerminal(typed);
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_NE(r.Out.find("Opción no válida: 'x'. Elige una opción del menú."), std::string::npos)
       << r.Out;
@@ -546,13 +597,136 @@ TEST_F(CliTest, TerminalAuditScreenOffersTheNewestInventoryButDoesNotUseIt) {
   installation(config, "2026.10.4", kUuid);
   const std::string before = capture();
   // Opening question: SÍ; the audit screen names the local inventory; leave.
-  const ProgramRun r = testing_support::RunOnTerminal(CORVANTO_BIN, "2\nq\n", env(), out.root());
+  const ProgramRun r = onTerminal("2\nq\n");
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_NE(r.Out.find("Hay un inventario local disponible:"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find(before), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Auditar AHORA y generar informe"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Importar otra..."), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("Exportar copia de inventario"), std::string::npos) << r.Out;
+  // The box stays empty: the capture is offered, with its date, and used only when chosen.
+  EXPECT_NE(r.Out.find("comparar.\n  (vacío)\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("4) Usar la última captura (Guardada en este PC el "), std::string::npos)
+      << r.Out;
+}
+
+TEST_F(CliTest, TerminalScreensAreRedrawnWithConsecutiveMenuNumbers) {
+  const ProgramRun r = onTerminal("1\n0\n9\nq\n");
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  // Every screen starts on a cleared terminal: the question, the capture screen three times.
+  EXPECT_EQ(occurrences(r.Out, "\x1b[H\x1b[2J"), 4u) << r.Out;
+  EXPECT_NE(r.Out.find("  1) Examinar\n  2) Copia de seguridad...\n  3) Guardar inventario ANTES "
+                       "de actualizar\n  4) Ayuda\n  5) ← Cambiar respuesta\n  q) Salir\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("Opción no válida: '0'. Elige una opción del menú."), std::string::npos);
+  EXPECT_NE(r.Out.find("Opción no válida: '9'. Elige una opción del menú."), std::string::npos);
+}
+
+TEST_F(CliTest, TerminalLinesAreEditedWithArrowKeysAndPathsComeBackFromHistory) {
+  installation(config, "2026.10.4", kUuid);
+  // NO; Examinar the folder, then a wrong one; Examinar again, Up twice brings back the folder;
+  // at the menu "x3" is edited to "3": the cursor moves left over the "3" and the "x" is erased.
+  const std::string up = "\x1b[A";
+  const std::string left = "\x1b[D";
+  const std::string backspace = "\x7f";
+  const std::string typed = "1\n1\n" + config.root() + "\n1\n/no/existe\n1\n" + up + up + "\nx3" +
+                            left + backspace + "\nq\n";
+  const ProgramRun r = onTerminal(typed);
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_EQ(r.Out.find("^[["), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("Opción no válida"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("CAPTURA ANTERIOR GUARDADA"), std::string::npos) << r.Out;
+  EXPECT_EQ(filesIn(appFolder(), "antes_").size(), 1u) << r.Out;
+}
+
+TEST_F(CliTest, TerminalPathsCompleteWithTabAndTakeTheHomeFolder) {
+  installation(config, "2026.10.4", kUuid);
+  std::error_code ec;
+  fs::create_directory_symlink(config.root(), out.path("configuracion_de_casa"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  // NO; Examinar a start of the folder's name completed by Tab; save the inventory. (The line
+  // editor completes "~" from the account's own home, which a test cannot move.)
+  ProgramRun r = onTerminal("1\n1\n" + out.path("configuracion_de_c") + "\t\n3\nq\n");
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("\n  " + out.path("configuracion_de_casa/") + "\n"), std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("CAPTURA ANTERIOR GUARDADA"), std::string::npos) << r.Out;
+  // A typed "~/" is the home folder. (Another application folder: two captures in one second
+  // would share a name.)
+  ConfigDir otherLocal;
+  r = onTerminal("1\n1\n~/configuracion_de_casa\n3\nq\n",
+                 {{"HOME", out.root()}, {"LOCALAPPDATA", otherLocal.root()}});
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("\n  " + out.path("configuracion_de_casa") + "\n"), std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("CAPTURA ANTERIOR GUARDADA"), std::string::npos) << r.Out;
+  EXPECT_EQ(filesIn(otherLocal.path("QuillmereHub/Corvanto"), "antes_").size(), 1u) << r.Out;
+}
+
+TEST_F(CliTest, TerminalAuditTakesTheLastCaptureByItsButtonOrAsLatest) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string before = capture();
+  config.put(".HA_VERSION", "2026.11.1\n");
+  // SÍ; Importar otra with "latest" fills the box; then the folder, "Usar la última captura",
+  // the audit with the suggested report name, and its message acknowledged.
+  const ProgramRun r = onTerminal("2\n3\nlatest\n1\n" + config.root() + "\n4\n5\n\n\nq\n");
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("comparar.\n  " + before + "\n"), std::string::npos) << r.Out;
+  const auto reports = filesIn(out.root(), "informe_marketplace_");
+  ASSERT_EQ(reports.size(), 1u) << r.Out;
+  EXPECT_NE(ReadAll(reports[0]).find("huellas coinciden"), std::string::npos);
+  // No browser here: the one message says so, without promising one.
+  EXPECT_NE(r.Out.find("Informe guardado: Informe guardado en:\n" + reports[0] +
+                       "\n\nAbre este archivo con el navegador."),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ(r.Out.find("Se abrirá en el navegador"), std::string::npos) << r.Out;
+}
+
+TEST_F(CliTest, TheNextCommandOfACaptureIsOneLineOnANarrowTerminal) {
+  installation(config, "2026.10.4", kUuid);
+  const ProgramRun r = testing_support::RunOnTerminal(CORVANTO_BIN, "", terminalEnv(), out.root(),
+                                                      {"capture", "--config", config.root()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  const auto inventories = filesIn(appFolder(), "antes_");
+  ASSERT_EQ(inventories.size(), 1u) << r.Out;
+  const std::string command =
+      "  corvanto audit --config " + config.root() + " --before " + inventories[0];
+  ASSERT_GT(command.size(), testing_support::kTerminalColumns);
+  EXPECT_NE(plainLines(r.Out).find("\n" + command + "\n"), std::string::npos) << r.Out;
+  // The prose around it is fitted to the terminal.
+  EXPECT_NE(plainLines(r.Out).find("Ya puedes actualizar Home Assistant. Después, audita con esta "
+                                   "captura:\n"),
+            std::string::npos)
+      << r.Out;
+}
+
+TEST_F(CliTest, MessagesNameTheFileAndTheCauseInSpanish) {
+  installation(config, "2026.11.1", kUuid);
+  const ProgramRun missing =
+      run({"audit", "--config", config.root(), "--before", "/no/existe.json"});
+  EXPECT_EQ(missing.ExitCode, 1) << describe(missing);
+  EXPECT_EQ(missing.Err, "corvanto: Captura anterior no válida: /no/existe.json: no se puede abrir "
+                         "el archivo: no existe el archivo o la carpeta\n");
+  // Nothing was scanned.
+  EXPECT_EQ(missing.Err.find("Analizando"), std::string::npos);
+
+  // No system text in English reaches the user, whatever fails.
+  const std::vector<std::vector<std::string>> failing = {
+      {"scan", "--config", "/no/existe"},
+      {"audit", "--config", config.root(), "--report", "/no/existe/informe.html"},
+      {"analyze", "--after", "/no/existe.json"},
+      {"capture", "--backup", "/no/existe.tar"},
+  };
+  for (const auto& args : failing) {
+    const ProgramRun r = run(args);
+    EXPECT_EQ(r.ExitCode, 1) << describe(r);
+    for (const char* english : {"No such", "exists", "denied", "required", "received", "Error",
+                                "error:", "failed", "not "}) {
+      EXPECT_EQ(r.Err.find(english), std::string::npos) << english << "\n" << describe(r);
+    }
+  }
 }
 
 } // namespace

@@ -57,8 +57,10 @@ TEST(AnalyzeHTML, WritesThePageOfTheReportWithItsBaselineLine) {
   const std::string written = ReadAll(page);
   EXPECT_EQ(written, report_samples::RenderToString(expected));
   EXPECT_NE(written.find("<b>Inventario anterior:</b> antes_20261101_090000_000000000.json · "
-                         "esquema 4 · fecha " +
-                         vetted.Value.Inventory.CapturedUTC + " · SHA-256 " + vetted.Value.Digest +
+                         "esquema 4 · fecha <time datetime=\"" +
+                         vetted.Value.Inventory.CapturedUTC + "\">"),
+            std::string::npos);
+  EXPECT_NE(written.find("</time> · SHA-256 " + vetted.Value.Digest +
                          " · identidad: huellas coinciden</p>"),
             std::string::npos);
 }

@@ -24,10 +24,15 @@ std::vector<std::string> TestEnvironment(const std::map<std::string, std::string
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::vector<std::string>& env, const std::string& cwd);
 
-// Runs `program` without arguments on a new pseudo-terminal, types `input` and returns everything
-// the terminal showed (echoed input included) in Out.
+// The width of the pseudo-terminal below, the narrowest a user is likely to have.
+inline constexpr unsigned short kTerminalColumns = 80;
+
+// Runs `program` with `args` (none: the terminal screens) on a new pseudo-terminal of
+// kTerminalColumns columns, types `input` one line at a time, each once the program waits, and
+// returns everything the terminal showed (echoed input included) in Out.
 ProgramRun RunOnTerminal(const std::string& program, const std::string& input,
-                         const std::vector<std::string>& env, const std::string& cwd);
+                         const std::vector<std::string>& env, const std::string& cwd,
+                         const std::vector<std::string>& args = {});
 
 } // namespace testing_support
 

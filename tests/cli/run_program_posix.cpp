@@ -25,6 +25,8 @@ namespace testing_support {
 namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(60);
+// How long the program must have printed nothing before the next line is typed.
+constexpr auto kTypingPause = std::chrono::milliseconds(150);
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;
@@ -96,13 +98,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 }
 
 ProgramRun RunOnTerminal(const std::string& program, const std::string& input,
-                         const std::vector<std::string>& env, const std::string& cwd) {
+                         const std::vector<std::string>& env, const std::string& cwd,
+                         const std::vector<std::string>& args) {
   std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> envCopy = env;
   std::vector<char*> argp = pointers(argv);
   std::vector<char*> envp = pointers(envCopy);
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_col = kTerminalColumns;
+  size.ws_row = 24;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) {
     return {};
   }
@@ -116,13 +123,20 @@ ProgramRun RunOnTerminal(const std::string& program, const std::string& input,
   ProgramRun run;
   std::size_t written = 0;
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  auto lastOutput = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, static_cast<short>(POLLIN | (written < input.size() ? POLLOUT : 0)), 0};
-    if (poll(&p, 1, 100) < 0 && errno != EINTR) {
+    // One line at a time, as typed: once the program has been quiet for a moment with a prompt
+    // (every prompt ends in a space) last on the screen, so the line editor, which shows the
+    // prompt once it has the terminal's keys, reads the line as keys rather than as a line typed
+    // ahead.
+    const bool quiet = std::chrono::steady_clock::now() - lastOutput >= kTypingPause;
+    const bool atPrompt = !run.Out.empty() && run.Out.back() == ' ';
+    const bool typing = written < input.size() && quiet && atPrompt;
+    pollfd p{master, static_cast<short>(POLLIN | (typing ? POLLOUT : 0)), 0};
+    if (poll(&p, 1, 20) < 0 && errno != EINTR) {
       break;
     }
-    if ((p.revents & POLLOUT) != 0 && written < input.size()) {
-      // One line at a time, as typed.
+    if ((p.revents & POLLOUT) != 0 && typing) {
       const std::size_t end = input.find('\n', written);
       const std::size_t n = (end == std::string::npos ? input.size() : end + 1) - written;
       const ssize_t w = write(master, input.data() + written, n);
@@ -137,6 +151,7 @@ ProgramRun RunOnTerminal(const std::string& program, const std::string& input,
         break; // the terminal closed: the program ended
       }
       run.Out.append(buffer, static_cast<std::size_t>(r));
+      lastOutput = std::chrono::steady_clock::now();
     }
   }
   close(master);

@@ -9,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "analysis/baseline.h"
 #include "html/html.h"
+#include "html/page_time.h"
 #include "html/sample_report.h"
 #include "inventory/inventory.h"
 #include "scan/config_source.h"
@@ -41,18 +42,27 @@ std::string fileURL(const std::string& path) {
   return url;
 }
 
-// The document Chromium builds from `page`, serialised; empty when Chromium failed.
-std::string dumpDOM(const ConfigDir& dir, const std::string& page) {
+// Runs headless Chromium on `page` (a fragment may follow, "#id") with `action` ("--dump-dom",
+// "--print-to-pdf=FILE"); what it printed, or nothing when it failed.
+std::string runChromium(const ConfigDir& dir, const std::string& page, const std::string& action,
+                        const std::string& fragment = {}) {
   const std::string profile = dir.path("profile");
-  const std::string out = dir.path("dom.html");
+  const std::string out = dir.path("chromium.out");
   const std::string command = std::string("timeout 90 ") + kChromium +
                               " --headless --no-sandbox --disable-gpu --disable-quic"
                               " --no-first-run --disable-background-networking"
-                              " --disable-component-update --disable-sync --user-data-dir='" +
-                              profile + "' --dump-dom '" + fileURL(page) + "' > '" + out +
-                              "' 2> '" + dir.path("chromium.log") + "'";
+                              " --disable-component-update --disable-sync --no-pdf-header-footer"
+                              " --user-data-dir='" +
+                              profile + "' " + action + " '" + fileURL(page) + fragment + "' > '" +
+                              out + "' 2> '" + dir.path("chromium.log") + "'";
   if (std::system(command.c_str()) != 0) return {};
   return ReadAll(out);
+}
+
+// The document Chromium builds from `page`, serialised; empty when Chromium failed.
+std::string dumpDOM(const ConfigDir& dir, const std::string& page,
+                    const std::string& fragment = {}) {
+  return runChromium(dir, page, "--dump-dom", fragment);
 }
 
 // Every value of attribute `name` in the serialised document, in document order.
@@ -103,7 +113,10 @@ std::string browserDOM(const ConfigDir& dir, const Report& r) {
   EXPECT_FALSE(Failed(err)) << err.Message;
   std::string dom = dumpDOM(dir, page);
   EXPECT_FALSE(dom.empty()) << "chromium failed:\n" << ReadAll(dir.path("chromium.log"));
-  EXPECT_NE(dom.find("<title>Corvanto · Quillmere Hub</title>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<title>Corvanto · Quillmere Hub · " + LocalDayAndMinute(r.GeneratedUTC) +
+                     "</title>"),
+            std::string::npos)
+      << dom;
   return dom;
 }
 
@@ -180,9 +193,19 @@ TEST(ReportInBrowser, ExampleAuditShowsEveryFindingAndGuide) {
   ASSERT_FALSE(r.ManualChecks.empty());
   const std::string dom = browserDOM(dir, r);
 
-  EXPECT_NE(dom.find("<b>Inventario anterior:</b> antes.json · esquema 4 · fecha " +
-                     before.Value.Inventory.CapturedUTC + " · SHA-256 " + before.Value.Digest),
+  const std::string& captured = before.Value.Inventory.CapturedUTC;
+  EXPECT_NE(dom.find("<b>Inventario anterior:</b> antes.json · esquema 4 · fecha <time datetime=\"" +
+                     captured + "\">" + LocalTimeText(captured) + "</time> · SHA-256 " +
+                     before.Value.Digest),
             std::string::npos);
+  // The page starts with what to do: the errors and warnings, each linked to its panel.
+  const std::size_t block = dom.find("<h2>Qué hacer ahora</h2>");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_LT(block, dom.find("<div class=\"tiles\">"));
+  const std::int64_t serious = CountOf(r.Counts, Level::Error) + CountOf(r.Counts, Level::Warning);
+  ASSERT_GT(serious, 0);
+  EXPECT_EQ(CountOf(dom, "<li class=\"error\">") + CountOf(dom, "<li class=\"warning\">"),
+            static_cast<std::size_t>(serious));
   std::size_t last = 0;
   for (const Finding& f : r.Findings) {
     std::size_t at = dom.find(
@@ -193,6 +216,47 @@ TEST(ReportInBrowser, ExampleAuditShowsEveryFindingAndGuide) {
   EXPECT_EQ(CountOf(dom, "<details class=\"item manual\">"), r.ManualChecks.size());
   EXPECT_EQ(CountOf(dom, "<tr><td>"), r.Repositories.size());
   expectControls(dom, r);
+}
+
+// Following the first block's link to a guide opens that guide and the section around it, and
+// printing the page shows every guide whole, with no script.
+TEST(ReportInBrowser, GuideLinksOpenTheGuideAndPrintingShowsEveryGuide) {
+  if (chromiumMissing()) {
+    GTEST_SKIP() << "chromium is not installed at " << kChromium
+                 << "; tools/setup-deps.sh browser installs it";
+  }
+  ConfigDir dir;
+  Report r = report_samples::HostileReport();
+  r.Findings.insert(r.Findings.begin(),
+                    {Level::Warning, "OLD_HACS_ENTRY", "Entrada antigua", "Detalle", "Comprueba"});
+  r.ManualChecks.push_back({"m9", GuideKind::System, "Marketplace y reparaciones", "Datos m9",
+                            "Desconocido m9", {"Paso único de m9"}, "Esperado m9", "Falla m9"});
+  const std::string page = dir.path("informe.html");
+  ASSERT_FALSE(Failed(SaveHTML(page, r)));
+
+  const std::string dom = dumpDOM(dir, page, "#guia_m9");
+  ASSERT_FALSE(dom.empty()) << ReadAll(dir.path("chromium.log"));
+  EXPECT_NE(dom.find("<a href=\"#guia_m9\">Ver la guía paso a paso</a>"), std::string::npos);
+  const std::vector<std::string> details = openingTags(dom, "details");
+  ASSERT_EQ(details.size(), r.ManualChecks.size() + 1);
+  EXPECT_NE(details.front().find("open"), std::string::npos) << "the section stays closed";
+  EXPECT_NE(details.back().find("open"), std::string::npos) << "the guide stays closed";
+  for (std::size_t i = 1; i + 1 < details.size(); ++i)
+    EXPECT_EQ(details[i].find("open"), std::string::npos) << details[i];
+
+  std::error_code ec;
+  if (!std::filesystem::exists("/usr/bin/pdftotext", ec)) {
+    GTEST_SKIP() << "pdftotext is not installed; tools/setup-deps.sh browser installs it";
+  }
+  const std::string pdf = dir.path("informe.pdf");
+  runChromium(dir, page, "--print-to-pdf='" + pdf + "'");
+  ASSERT_TRUE(std::filesystem::exists(pdf, ec)) << ReadAll(dir.path("chromium.log"));
+  const std::string text = dir.path("informe.txt");
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()), 0);
+  const std::string printed = ReadAll(text);
+  EXPECT_EQ(CountOf(printed, "Pasos para revisarlo:"), r.ManualChecks.size()) << printed;
+  for (const char* inside : {"Paso único de m9", "Cuatro", "Revisa la consola"})
+    EXPECT_NE(printed.find(inside), std::string::npos) << inside;
 }
 
 } // namespace

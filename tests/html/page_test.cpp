@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/utf8.h"
+#include "html/html_escape.h"
+#include "html/page_time.h"
 #include "html/sample_report.h"
 
 namespace corvanto {
@@ -24,9 +26,11 @@ Report markerReport(const std::string& m, std::size_t* insertions) {
   r.Findings = {{Level::Error, m, m, m, m}};
   r.Repositories = {{m, m, m, m, false, false, false}, {m, "", m, m, false, false, false}};
   r.ManualChecks = {{m, GuideKind::System, m, m, m, {m, m}, m, m}};
-  // header 4, baseline 4, coverage 1, finding 4, repositories 2+2, guide 10 (id and name twice),
-  // footer 1; levels and categories are the report's own words
-  *insertions = 4 + 4 + 1 + 4 + 4 + 10 + 1;
+  // header 4 and the generation time's attribute, baseline 4 and the date's attribute, the first
+  // block's title and action 2, coverage 1, finding 4, repositories 2+2, guide 11 (its anchor,
+  // id and name twice), footer 1; levels and categories are the report's own words, and a time
+  // that names no moment has no date in the window title
+  *insertions = 5 + 5 + 2 + 1 + 4 + 4 + 11 + 1;
   return r;
 }
 
@@ -73,9 +77,12 @@ TEST(ReportPage, HasNoScriptsImagesOrExternalResources) {
   // and the fixed page itself loads nothing.
   std::string page = RenderToString(HostileReport());
   for (const char* banned : {"<script", "<img", "<link", "<iframe", "<object", "<embed", "src=\"",
-                             "href=\"", "url(", "@import", "javascript:", "://"}) {
+                             "url(", "@import", "javascript:", "://"}) {
     EXPECT_EQ(page.find(banned), std::string::npos) << banned;
   }
+  // Links only lead within the page.
+  EXPECT_GT(CountOf(page, "href=\""), 0u);
+  EXPECT_EQ(CountOf(page, "href=\""), CountOf(page, "href=\"#"));
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
 }
 
@@ -98,14 +105,24 @@ TEST(ReportPage, TilesShowSummaryCountsAndGuidesWithAbsentSummaryKeysAsZero) {
   EXPECT_EQ(page.find("987654"), std::string::npos) << "a summary key the page does not name";
 }
 
+// A local time as the page writes it.
+std::string pageTime(const std::string& utc) {
+  std::string out;
+  AppendEscapedHTML(out, LocalTimeText(utc));
+  return out;
+}
+
 TEST(ReportPage, HeaderAndBaselineLineFollowTheBaselineFlag) {
   Report r = HostileReport();
   std::string with = RenderToString(r);
-  EXPECT_NE(with.find("Generado: 2026-11-05T10:20:30Z · Versión de Home Assistant: 2026.11.1 · "
-                      "Inventario previo: sí</p>"),
+  // Times in local time (page_time_posix_test.cpp pins the form in chosen time zones).
+  EXPECT_NE(with.find("Generado: <time datetime=\"2026-11-05T10:20:30Z\">" +
+                      pageTime("2026-11-05T10:20:30Z") +
+                      "</time> · Versión de Home Assistant: 2026.11.1 · Inventario previo: sí</p>"),
             std::string::npos);
-  EXPECT_NE(with.find("<p><b>Inventario anterior:</b> " + r.BaselineName + " · esquema 4 · fecha " +
-                      r.BaselineDate + " · SHA-256 " + r.BaselineSHA256 +
+  EXPECT_NE(with.find("<p><b>Inventario anterior:</b> " + r.BaselineName +
+                      " · esquema 4 · fecha <time datetime=\"" + r.BaselineDate + "\">" +
+                      pageTime(r.BaselineDate) + "</time> · SHA-256 " + r.BaselineSHA256 +
                       " · identidad: huellas coinciden</p>"),
             std::string::npos);
   EXPECT_EQ(with.find("No se ha comparado"), std::string::npos);
@@ -130,12 +147,15 @@ TEST(ReportPage, FindingsKeepOrderLevelClassAndOptionalAction) {
   std::string page = RenderToString(r);
   EXPECT_NE(page.find("<p class=\"muted\">Alcance del análisis: </p>"), std::string::npos);
 
-  // The level word is both the panel's style class and the start of its tag line.
+  // The level word is both the panel's style class and the start of its tag line; each panel is
+  // numbered, for the links of the first block.
   const std::vector<std::string> panels{
-      "<div class=\"item error\">\n<div class=\"tag\">error · MISSING_FILE</div>",
-      "<div class=\"item error\">\n<div class=\"tag\">error · RUNTIME_FAILURE</div>",
-      "<div class=\"item warning\">\n<div class=\"tag\">warning · REVIEW_ME</div>",
-      "<div class=\"item info\">\n<div class=\"tag\">info · CONTEXT</div>",
+      "<div class=\"item error\" id=\"hallazgo_1\">\n<div class=\"tag\">error · MISSING_FILE</div>",
+      "<div class=\"item error\" id=\"hallazgo_2\">\n<div class=\"tag\">error · "
+      "RUNTIME_FAILURE</div>",
+      "<div class=\"item warning\" id=\"hallazgo_3\">\n<div class=\"tag\">warning · "
+      "REVIEW_ME</div>",
+      "<div class=\"item info\" id=\"hallazgo_4\">\n<div class=\"tag\">info · CONTEXT</div>",
   };
   std::size_t last = 0;
   for (const std::string& panel : panels) {
@@ -181,6 +201,11 @@ TEST(ReportPage, GuidesAreClosedWithTheirStepsAndSelector) {
   EXPECT_EQ(page.find(" open"), std::string::npos);
   EXPECT_EQ(CountOf(page, "<details"), r.ManualChecks.size() + 1);
   EXPECT_EQ(CountOf(page, "<details class=\"item manual\">"), r.ManualChecks.size());
+  // The target of a link to a guide is inside it, right below its summary line.
+  EXPECT_NE(page.find("&#39;especial&#39;</summary>\n<span class=\"anchor\" id=\"guia_m2\">"
+                      "</span>\n<p><b>Datos constatados:</b> "),
+            std::string::npos);
+  EXPECT_EQ(CountOf(page, "<span class=\"anchor\" id=\"guia_"), r.ManualChecks.size());
   EXPECT_EQ(CountOf(page, "<li>"), 2u + 3u + 4u);
   EXPECT_NE(page.find("<summary><b>Tarjeta / recurso</b> · mi &#34;tarjeta&#34; "
                       "&#39;especial&#39;</summary>"),
@@ -195,6 +220,60 @@ TEST(ReportPage, GuidesAreClosedWithTheirStepsAndSelector) {
             std::string::npos);
   for (const ManualCheck& g : r.ManualChecks)
     EXPECT_EQ(CountOf(page, "id=\"check_" + g.ID + "\""), 1u) << g.ID;
+}
+
+TEST(ReportPage, WhatToDoComesRightAfterTheVerdictMostSeriousFirst) {
+  Report r = HostileReport();
+  r.ManualChecks.push_back(
+      {"m4", GuideKind::System, "Marketplace y reparaciones", "", "", {}, "", ""});
+  r.Findings.insert(r.Findings.begin(), {Level::Warning, "OLD_HACS_ENTRY", "Entrada antigua",
+                                         "Detalle", "Comprueba Marketplace"});
+  const std::string page = RenderToString(r);
+  const std::size_t header = page.find("</header>\n");
+  const std::size_t block = page.find("<section class=\"next\">\n<h2>Qué hacer ahora</h2>");
+  ASSERT_NE(block, std::string::npos) << page;
+  EXPECT_EQ(block, header + std::string("</header>\n").size());
+  EXPECT_LT(block, page.find("<div class=\"tiles\">"));
+  // Errors first, then warnings, each with its action; no information or success finding; the
+  // link to the guide where one explains the finding.
+  const std::string list =
+      "<ol>\n"
+      "<li class=\"error\"><b>Error:</b> <a href=\"#hallazgo_2\">Recurso sin archivo</a>. "
+      "Reinstala la tarjeta</li>\n"
+      "<li class=\"error\"><b>Error:</b> <a href=\"#hallazgo_3\">Tarjeta &lt;img src=x "
+      "onerror=alert(2)&gt;</a>. Revisa el log</li>\n"
+      "<li class=\"warning\"><b>Advertencia:</b> <a href=\"#hallazgo_1\">Entrada antigua</a>. "
+      "Comprueba Marketplace <a href=\"#guia_m4\">Ver la guía paso a paso</a></li>\n"
+      "<li class=\"warning\"><b>Advertencia:</b> <a href=\"#hallazgo_4\">Algo que "
+      "revisar</a></li>\n"
+      "</ol>\n</section>\n";
+  EXPECT_NE(page.find(list, block), std::string::npos) << page.substr(block, 1200);
+  EXPECT_NE(page.find("id=\"guia_m4\""), std::string::npos);
+
+  // Every section the page always had is still there, in its order.
+  std::size_t last = block;
+  for (const char* section :
+       {"<b>Inventario anterior:</b>", "<div class=\"tiles\">", "<h2>1 · Hallazgos automáticos",
+        "<h2>2 · Repositorios", "Comprobaciones manuales opcionales", "<footer>"}) {
+    const std::size_t at = page.find(section);
+    EXPECT_GT(at, last) << section;
+    last = at;
+  }
+
+  r.Findings = {{Level::Info, "CONTEXT", "Contexto", "Sólo informativo", ""}};
+  const std::string calm = RenderToString(r);
+  EXPECT_NE(calm.find("<h2>Qué hacer ahora</h2>\n<p>No se han detectado errores ni "
+                      "advertencias: no hay nada urgente que hacer."),
+            std::string::npos);
+  EXPECT_EQ(calm.find("<ol>\n<li class="), std::string::npos);
+}
+
+TEST(ReportPage, PrintingOpensEveryGuide) {
+  const std::string page = RenderToString(HostileReport());
+  const std::size_t print = page.find("@media print{");
+  ASSERT_NE(print, std::string::npos);
+  EXPECT_NE(page.find("details::details-content{content-visibility:visible;display:block}", print),
+            std::string::npos);
 }
 
 TEST(ReportPage, FooterHoldsTheDisclaimerThenTheFixedNotice) {

@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 #include <system_error>
 
+#include "base/system_error_text.h"
 #include "paths/output_rules.h"
 #include "paths/output_rules_internal.h"
 #include "paths/path_platform.h"
@@ -76,9 +77,9 @@ TEST_F(PosixPlatform, ExistingFileAndMissingFolder) {
   EXPECT_EQ(CheckOutputOutsideConfig(dir.path("link"), dir.path("real/config")).Message,
             "el archivo ya existe; elige otro nombre");
   EXPECT_EQ(CheckOutputOutsideConfig(dir.path("gone/x.html"), dir.path("real/config")).Message,
-            "no se puede verificar el destino: " + std::generic_category().message(ENOENT));
+            "no se puede verificar el destino: " + ErrnoText(ENOENT));
   EXPECT_EQ(CheckOutputOutsideConfig(dir.path("out/x.html"), dir.path("gone")).Message,
-            "no se puede verificar la configuración: " + std::generic_category().message(ENOENT));
+            "no se puede verificar la configuración: " + ErrnoText(ENOENT));
 }
 
 TEST_F(PosixPlatform, PathsThatCannotBeShownInWindowsShapeFail) {
