@@ -385,7 +385,9 @@ Error syncTemporary(StagedFile::State& state) {
 
 Error nameTemporary(StagedFile::State& state) {
   // Named through the file's own handle, relative to the folder's, without replacing anything:
-  // what MoveFileExW does without MOVEFILE_REPLACE_EXISTING, bound to the folder judged. The
+  // what MoveFileExW does without MOVEFILE_REPLACE_EXISTING, bound to the folder judged. Asked of
+  // the system directly: kernel32's wrapper may read the name as a path of its own (Wine makes it
+  // absolute against the working folder), which a name relative to a folder handle is not. The
   // handler must not take the file back once it may carry its name.
   releaseInterruptSlot(state.InterruptSlot);
   const std::wstring name = WideFromUtf8(state.Name);
@@ -396,12 +398,13 @@ Error nameTemporary(StagedFile::State& state) {
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
   const HANDLE file = handleOf(state.FileHandle);
-  if (!SetFileInformationByHandle(file, FileRenameInfo, rename,
-                                  static_cast<DWORD>(buffer.size()))) {
-    const DWORD code = GetLastError();
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                               FileRenameInformation);
+  if (status < 0) {
     state.InterruptSlot = claimInterruptSlot(file);
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return existsError();
-    return systemError("no se puede dar al archivo su nombre", code);
+    if (status == kNameCollision) return existsError();
+    return ntError("no se puede dar al archivo su nombre", status);
   }
   if (!FlushFileBuffers(file)) {
     const DWORD code = GetLastError();

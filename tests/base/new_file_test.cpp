@@ -162,7 +162,11 @@ TEST(NewFile, WithdrawTakesBackOnlyTheFileItWrote) {
   ASSERT_FALSE(Failed(staged.Err)) << staged.Err.Message;
   EXPECT_EQ(staged.Value.path(), path);
   ASSERT_FALSE(Failed(staged.Value.publish()));
-  EXPECT_EQ(ReadAll(path), "mío");
+  // Its size only: on Windows the handle kept for taking the file back lets in only readers that
+  // share deletion, which the standard streams do not (the content is checked where the file is
+  // closed).
+  std::error_code sizeError;
+  EXPECT_EQ(fs::file_size(PathFromUtf8(path), sizeError), 4u) << sizeError.message();
   EXPECT_FALSE(Failed(staged.Value.withdraw()));
   EXPECT_EQ(joined(namesIn(dir.root())), "");
 
