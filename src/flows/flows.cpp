@@ -43,7 +43,8 @@ Error createOwnerOnly(const std::string& path) {
   std::error_code ec;
   const bool created = fs::create_directory(PathFromUtf8(path), ec);
   if (ec && ec != std::errc::file_exists) {
-    return MakeError(ErrKind::System, "no se pudo crear la carpeta " + path + ": " + SystemErrorText(ec));
+    return MakeError(ErrKind::System,
+                     "no se pudo crear la carpeta " + path + ": " + SystemErrorText(ec));
   }
   if (created) {
     fs::permissions(PathFromUtf8(path), fs::perms::owner_all, fs::perm_options::replace, ec);

@@ -18,7 +18,8 @@ bool matchFrom(std::string_view pattern, std::size_t p, std::string_view text, s
       // The shortest detail that lets the rest match, so literal text after it anchors it.
       for (std::size_t end = t; end <= text.size(); ++end) {
         if (matchFrom(pattern, p + 3, text, end, details)) {
-          if (details.size() < static_cast<std::size_t>(n)) details.resize(static_cast<std::size_t>(n));
+          if (details.size() < static_cast<std::size_t>(n))
+            details.resize(static_cast<std::size_t>(n));
           details[static_cast<std::size_t>(n) - 1] = std::string(text.substr(t, end - t));
           return true;
         }

@@ -13,8 +13,8 @@
 namespace corvanto {
 
 struct NextStep {
-  std::size_t FindingIndex = 0;          // the finding's position in the report's list
-  const ManualCheck* Guide = nullptr;    // the guide to follow, or none
+  std::size_t FindingIndex = 0;       // the finding's position in the report's list
+  const ManualCheck* Guide = nullptr; // the guide to follow, or none
 };
 
 // The errors, then the warnings of `r`, each level in the order of the report's list.

@@ -31,9 +31,9 @@ std::string LocalTimeText(std::string_view utc) {
   if (!m) return std::string(utc);
   const long offsetMinutes = std::labs(m->OffsetSeconds) / 60;
   char buf[96];
-  const int n = std::snprintf(buf, sizeof buf, ":%02d (UTC%c%02ld:%02ld)", m->Local.tm_sec,
-                              m->OffsetSeconds < 0 ? '-' : '+', offsetMinutes / 60,
-                              offsetMinutes % 60);
+  const int n =
+      std::snprintf(buf, sizeof buf, ":%02d (UTC%c%02ld:%02ld)", m->Local.tm_sec,
+                    m->OffsetSeconds < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60);
   return dayAndMinute(m->Local) +
          (n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string());
 }

@@ -194,10 +194,11 @@ TEST(ReportInBrowser, ExampleAuditShowsEveryFindingAndGuide) {
   const std::string dom = browserDOM(dir, r);
 
   const std::string& captured = before.Value.Inventory.CapturedUTC;
-  EXPECT_NE(dom.find("<b>Inventario anterior:</b> antes.json · esquema 4 · fecha <time datetime=\"" +
-                     captured + "\">" + LocalTimeText(captured) + "</time> · SHA-256 " +
-                     before.Value.Digest),
-            std::string::npos);
+  EXPECT_NE(
+      dom.find("<b>Inventario anterior:</b> antes.json · esquema 4 · fecha <time datetime=\"" +
+               captured + "\">" + LocalTimeText(captured) + "</time> · SHA-256 " +
+               before.Value.Digest),
+      std::string::npos);
   // The page starts with what to do: the errors and warnings, each linked to its panel.
   const std::size_t block = dom.find("<h2>Qué hacer ahora</h2>");
   ASSERT_NE(block, std::string::npos);
@@ -229,8 +230,14 @@ TEST(ReportInBrowser, GuideLinksOpenTheGuideAndPrintingShowsEveryGuide) {
   Report r = report_samples::HostileReport();
   r.Findings.insert(r.Findings.begin(),
                     {Level::Warning, "OLD_HACS_ENTRY", "Entrada antigua", "Detalle", "Comprueba"});
-  r.ManualChecks.push_back({"m9", GuideKind::System, "Marketplace y reparaciones", "Datos m9",
-                            "Desconocido m9", {"Paso único de m9"}, "Esperado m9", "Falla m9"});
+  r.ManualChecks.push_back({"m9",
+                            GuideKind::System,
+                            "Marketplace y reparaciones",
+                            "Datos m9",
+                            "Desconocido m9",
+                            {"Paso único de m9"},
+                            "Esperado m9",
+                            "Falla m9"});
   const std::string page = dir.path("informe.html");
   ASSERT_FALSE(Failed(SaveHTML(page, r)));
 

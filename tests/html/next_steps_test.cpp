@@ -99,12 +99,12 @@ TEST(GuideForFinding, EachFindingLeadsToTheGuideOfItsSubject) {
 TEST(NextStepsOf, ErrorsThenWarningsEachInTheirOrderAndNothingElse) {
   Report r = reportWithGuides();
   r.Findings = {
-      makeFinding<kOldHacsEntry>(),                                // warning
-      makeFinding<kMarketplaceEntry>(),                            // ok
+      makeFinding<kOldHacsEntry>(),                               // warning
+      makeFinding<kMarketplaceEntry>(),                           // ok
       makeFinding<kMissingBefore>("tarjetas", "mini-graph-card"), // error
-      makeFinding<kIdentityUnverified>(),                          // warning
-      makeFinding<kNoBaseline>(),                                  // info
-      makeFinding<kRuntimeTelegramFailure>("5"),                   // error
+      makeFinding<kIdentityUnverified>(),                         // warning
+      makeFinding<kNoBaseline>(),                                 // info
+      makeFinding<kRuntimeTelegramFailure>("5"),                  // error
   };
   const std::vector<NextStep> steps = NextStepsOf(r);
   std::vector<std::size_t> order;

@@ -30,8 +30,8 @@ public:
     FreeConsole();
     ready_ = AllocConsole() != 0 && SetConsoleOutputCP(kSpanishOemCodePage) != 0 &&
              SetConsoleCP(kSpanishOemCodePage) != 0;
-    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
     ready_ = ready_ && out_ != INVALID_HANDLE_VALUE;
   }
   ~Console() {
@@ -129,8 +129,8 @@ TEST(ConsoleProgram, RedirectedOutputIsUtf8Bytes) {
   si.hStdInput = nullptr;
   std::wstring cmd = WideFromUtf8(program() + " help scan");
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                             nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                             nullptr, &si, &pi));
   WaitForSingleObject(pi.hProcess, kRunLimitMs);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
