@@ -131,7 +131,7 @@ int testOneInput(const std::uint8_t* data, std::size_t size) {
 
   const std::string json = ReportJSON(report);
   check(IsValidUtf8(json), "the report JSON is not valid UTF-8", json);
-  const Result<boost::json::value> parsed = parseJson(json);
+  const Result<boost::json::value> parsed = ParseJson(json);
   check(!Failed(parsed.Err), "the report JSON does not parse", parsed.Err.Message);
   return 0;
 }

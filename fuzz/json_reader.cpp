@@ -71,7 +71,7 @@ int testOneInput(const std::uint8_t* data, std::size_t size) {
   const Result<boost::json::value> fromFile = readJsonFile(scratchFile(0, text));
   const std::string_view bom = "\xEF\xBB\xBF";
   const Result<boost::json::value> fromMemory =
-      parseJson(text.starts_with(bom) ? text.substr(bom.size()) : text);
+      ParseJson(text.starts_with(bom) ? text.substr(bom.size()) : text);
 
   check(Failed(fromFile.Err) == Failed(fromMemory.Err), "file and memory readers disagree",
         fromFile.Err.Message + " | " + fromMemory.Err.Message);
@@ -87,7 +87,7 @@ int testOneInput(const std::uint8_t* data, std::size_t size) {
 
   const std::string written = boost::json::serialize(fromFile.Value);
 
-  const Result<boost::json::value> again = parseJson(written);
+  const Result<boost::json::value> again = ParseJson(written);
   check(!Failed(again.Err), "an accepted value written out is refused", again.Err.Message);
   check(sameValue(again.Value, fromFile.Value), "a value read again differs", written);
   return 0;

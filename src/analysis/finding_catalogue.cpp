@@ -11,7 +11,7 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
   std::string out;
   out.reserve(pattern.size());
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (const int n = placeholderAt(pattern, i); n != 0) {
+    if (const int n = PlaceholderAt(pattern, i); n != 0) {
       if (static_cast<std::size_t>(n) <= details.size()) out += details.begin()[n - 1];
       i += 2;
       continue;

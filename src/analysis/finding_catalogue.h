@@ -151,7 +151,7 @@ inline constexpr FindingSpec kHacsfilesInYaml{"HACSFILES_URL_IN_YAML", Level::Wa
 // clang-format on
 
 // The number n of the placeholder "{n}" that starts at `text[i]`, or 0 when none does.
-constexpr int placeholderAt(std::string_view text, std::size_t i) {
+constexpr int PlaceholderAt(std::string_view text, std::size_t i) {
   if (i + 2 >= text.size() || text[i] != '{' || text[i + 2] != '}') return 0;
   const char digit = text[i + 1];
   return digit >= '1' && digit <= '9' ? digit - '0' : 0;
@@ -161,7 +161,7 @@ constexpr int placeholderAt(std::string_view text, std::size_t i) {
 constexpr unsigned placeholdersIn(std::string_view text) {
   unsigned found = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const int n = placeholderAt(text, i); n != 0) found |= 1u << (n - 1);
+    if (const int n = PlaceholderAt(text, i); n != 0) found |= 1u << (n - 1);
   }
   return found;
 }

@@ -145,7 +145,7 @@ namespace {
 
 // Whether backup.json declares the backup protected; nothing when it does not say.
 std::optional<bool> declaredProtected(std::string_view backupJson) {
-  auto [doc, err] = parseJson(backupJson);
+  auto [doc, err] = ParseJson(backupJson);
   if (Failed(err)) return std::nullopt;
   const boost::json::value* value = objMap(doc).if_contains("protected");
   if (value == nullptr || !value->is_bool()) return std::nullopt;

@@ -164,7 +164,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
 
 std::string CleanPathText(std::string_view text, bool windows) {
   const std::string_view rest = TrimAscii(text);
-  if (windows) return winpath::clean(rest);
+  if (windows) return winpath::Clean(rest);
   const char sep = '/';
   if (rest.empty()) return ".";
   const bool rooted = rest.front() == sep;

@@ -88,7 +88,7 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
 
 // Lexical clean of a folder text: ASCII white space trimmed at both ends, then duplicate
 // separators, "." elements, resolvable ".." elements and a trailing separator removed. With
-// `windows`, the Windows grammar of winpath::clean: '/' becomes '\' and a drive letter or UNC
+// `windows`, the Windows grammar of winpath::Clean: '/' becomes '\' and a drive letter or UNC
 // volume is kept as the path's root. An empty result is ".".
 std::string CleanPathText(std::string_view text, bool windows);
 

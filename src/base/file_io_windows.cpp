@@ -246,7 +246,7 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
   folder = path.substr(0, slash);
   name = path.substr(slash + 1);
   // A volume's root is opened with its separator: "C:\", "\\server\share\".
-  if (folder.empty() || winpath::volumeName(folder) == folder) folder.push_back('\\');
+  if (folder.empty() || winpath::VolumeName(folder) == folder) folder.push_back('\\');
 }
 
 Error openFolder(StagedFile::State& state) {

@@ -20,13 +20,13 @@ struct Elements {
 
 Elements cleanElements(std::string_view rest) {
   Elements e;
-  e.Rooted = !rest.empty() && isSeparator(rest[0]);
+  e.Rooted = !rest.empty() && IsSeparator(rest[0]);
   std::size_t i = 0;
   while (i < rest.size()) {
-    while (i < rest.size() && isSeparator(rest[i]))
+    while (i < rest.size() && IsSeparator(rest[i]))
       ++i;
     std::size_t end = i;
-    while (end < rest.size() && !isSeparator(rest[end]))
+    while (end < rest.size() && !IsSeparator(rest[end]))
       ++end;
     const std::string_view name = rest.substr(i, end - i);
     i = end;
@@ -66,30 +66,30 @@ std::string withBackslashes(std::string_view s) {
 }
 
 bool isUncVolume(std::string_view vol) {
-  return vol.size() > 2 && isSeparator(vol[0]) && isSeparator(vol[1]);
+  return vol.size() > 2 && IsSeparator(vol[0]) && IsSeparator(vol[1]);
 }
 
 } // namespace
 
-bool isSeparator(char c) {
+bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-std::string_view volumeName(std::string_view p) {
+std::string_view VolumeName(std::string_view p) {
   if (p.size() >= 2 && p[1] == ':' && IsAsciiLetter(p[0])) return p.substr(0, 2);
-  if (p.size() < 3 || !isSeparator(p[0]) || !isSeparator(p[1]) || isSeparator(p[2])) return {};
+  if (p.size() < 3 || !IsSeparator(p[0]) || !IsSeparator(p[1]) || IsSeparator(p[2])) return {};
   std::size_t i = 2;
-  while (i < p.size() && !isSeparator(p[i]))
+  while (i < p.size() && !IsSeparator(p[i]))
     ++i; // server
   if (i == p.size()) return p;
   ++i;
-  while (i < p.size() && !isSeparator(p[i]))
+  while (i < p.size() && !IsSeparator(p[i]))
     ++i; // share
   return p.substr(0, i);
 }
 
-std::string clean(std::string_view p) {
-  const std::string_view vol = volumeName(p);
+std::string Clean(std::string_view p) {
+  const std::string_view vol = VolumeName(p);
   std::string out = withBackslashes(vol);
   const std::string_view rest = p.substr(vol.size());
   if (rest.empty() && isUncVolume(vol)) return out;
@@ -103,10 +103,10 @@ std::string clean(std::string_view p) {
   return out;
 }
 
-std::string dir(std::string_view p) {
-  const std::string_view vol = volumeName(p);
+std::string Dir(std::string_view p) {
+  const std::string_view vol = VolumeName(p);
   std::size_t i = p.size();
-  while (i > vol.size() && !isSeparator(p[i - 1]))
+  while (i > vol.size() && !IsSeparator(p[i - 1]))
     --i;
   const std::string_view rest = p.substr(vol.size(), i - vol.size());
   const Elements e = cleanElements(rest);
@@ -120,11 +120,11 @@ std::string dir(std::string_view p) {
   return withBackslashes(vol) + d;
 }
 
-Result<std::string> rel(std::string_view base, std::string_view target) {
-  const std::string b = clean(base);
-  const std::string t = clean(target);
-  const std::string_view bv = volumeName(b);
-  const std::string_view tv = volumeName(t);
+Result<std::string> Rel(std::string_view base, std::string_view target) {
+  const std::string b = Clean(base);
+  const std::string t = Clean(target);
+  const std::string_view bv = VolumeName(b);
+  const std::string_view tv = VolumeName(t);
   if (!EqualFoldAscii(bv, tv))
     return {{}, MakeError(ErrKind::Other, "las rutas están en volúmenes distintos")};
   const Elements be = cleanElements(std::string_view(b).substr(bv.size()));
@@ -151,7 +151,7 @@ Result<std::string> rel(std::string_view base, std::string_view target) {
   return {out, {}};
 }
 
-std::string fromFinalPathForm(std::string_view p) {
+std::string FromFinalPathForm(std::string_view p) {
   if (p.substr(0, 4) != "\\\\?\\") return std::string(p);
   const std::string_view rest = p.substr(4);
   if (rest.size() >= 4 && EqualFoldAscii(rest.substr(0, 4), "UNC\\"))

@@ -83,7 +83,7 @@ int RunAudit(const AuditCliOptions& options) {
   std::error_code ec;
   const std::string suggested =
       JoinClean(PathToUtf8(std::filesystem::current_path(ec)),
-                "informe_marketplace_" + reportStamp(LocalTimeNow()) + ".html");
+                "informe_marketplace_" + ReportStamp(LocalTimeNow()) + ".html");
   const PathKind configKind = ExaminePath(config);
   if (configKind == PathKind::Directory || (backup && configKind == PathKind::File)) {
     const std::string report =

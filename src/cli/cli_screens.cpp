@@ -118,8 +118,8 @@ void showFlow(Screens& s, Screen next) {
   s.mode = next;
   s.view = EnterScreen(next, s.ui, s.state);
   if (next == Screen::Question) return;
-  const bool backup = backupStillChosen(s.chosenBackup, s.ui.getText(UiBox::Folder));
-  s.ui.setText(UiBox::Status, backup ? backupStatusText(s.chosenBackup) : s.view.StatusText);
+  const bool backup = BackupStillChosen(s.chosenBackup, s.ui.getText(UiBox::Folder));
+  s.ui.setText(UiBox::Status, backup ? BackupStatusText(s.chosenBackup) : s.view.StatusText);
 }
 
 // A path typed at `prompt`, trimmed and with "~" expanded; nothing when the prompt was left
@@ -136,9 +136,9 @@ std::optional<std::string> askPath(const Screens& s, const std::string& prompt) 
 // back in place of the backup's.
 void folderTyped(Screens& s, const std::string& folder) {
   const bool showingBackup =
-      !s.chosenBackup.empty() && s.ui.getText(UiBox::Status) == backupStatusText(s.chosenBackup);
+      !s.chosenBackup.empty() && s.ui.getText(UiBox::Status) == BackupStatusText(s.chosenBackup);
   s.ui.setText(UiBox::Folder, folder);
-  if (s.chosenBackup.empty() || backupStillChosen(s.chosenBackup, folder)) return;
+  if (s.chosenBackup.empty() || BackupStillChosen(s.chosenBackup, folder)) return;
   s.chosenBackup.clear();
   if (showingBackup) s.ui.setText(UiBox::Status, s.view.StatusText);
 }
@@ -176,7 +176,7 @@ void runCommand(Screens& s, Command command) {
     if (const auto backup = askPath(s, std::string(kChooseBackupTitle) + ":\n> ")) {
       s.chosenBackup = *backup;
       s.ui.setText(UiBox::Folder, *backup);
-      s.ui.setText(UiBox::Status, backupStatusText(*backup));
+      s.ui.setText(UiBox::Status, BackupStatusText(*backup));
     }
     break;
   case Command::Import:
@@ -223,7 +223,7 @@ void RunTerminalScreens(const Ui& ui, const ScreenIo& io) {
   // comes from CORVANTO_BACKUP_KEY or is asked on the terminal.
   s.ui.backup = [&s] {
     BackupChoice choice;
-    if (backupStillChosen(s.chosenBackup, s.ui.getText(UiBox::Folder))) {
+    if (BackupStillChosen(s.chosenBackup, s.ui.getText(UiBox::Folder))) {
       choice.Path = s.chosenBackup;
     }
     choice.Key = CliBackupKey("");

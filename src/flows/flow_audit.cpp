@@ -254,7 +254,7 @@ void settleIdentity(const AuditRunPtr& run) {
   }
 
   run->path = ui.fileDialog(true, "Guardar informe en una carpeta local",
-                            "informe_marketplace_" + reportStamp(ui.localTime()) + ".html", "html");
+                            "informe_marketplace_" + ReportStamp(ui.localTime()) + ".html", "html");
   if (run->path.empty()) {
     ui.setText(UiBox::Status, "Guardado cancelado. No se ha creado ningún informe.");
     finish(run);

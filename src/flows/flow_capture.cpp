@@ -146,7 +146,7 @@ void afterCheck(const CaptureRunPtr& run) {
     return;
   }
 
-  run->dest = JoinClean(dir, "antes_" + inventoryStamp(ui.localTime()) + ".json");
+  run->dest = JoinClean(dir, "antes_" + InventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(run->dest, run->root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     finish(run, false);

@@ -79,7 +79,7 @@ void StartExport(const Ui& ui, const FlowState& state, std::function<void(bool w
     return;
   }
   run->root = root;
-  run->dest = JoinClean(dir, "copia_inventario_" + inventoryStamp(ui.localTime()) + ".json");
+  run->dest = JoinClean(dir, "copia_inventario_" + InventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(run->dest, root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);
     finish(run, false);

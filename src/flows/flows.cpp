@@ -127,7 +127,7 @@ OutputCheck CheckOutputLocation(const std::string& path, const std::string& conf
 }
 
 bool IsCaptureName(std::string_view name) {
-  // "antes_" YYYYMMDD "_" hhmmss "_000000000" ".json", as inventoryStamp writes it.
+  // "antes_" YYYYMMDD "_" hhmmss "_000000000" ".json", as InventoryStamp writes it.
   constexpr std::string_view kPrefix = "antes_";
   constexpr std::string_view kSuffix = "_000000000.json";
   constexpr std::size_t kStampDigits = 8 + 1 + 6;
@@ -169,12 +169,12 @@ std::string latestSnapshot(const Ui& ui) {
   return captures.empty() ? std::string() : std::move(captures.front());
 }
 
-std::string inventoryStamp(const std::tm& local) {
+std::string InventoryStamp(const std::tm& local) {
   // The nine zeros are part of the name form, not a fraction of a second.
   return stampOf(local) + "_000000000";
 }
 
-std::string reportStamp(const std::tm& local) {
+std::string ReportStamp(const std::tm& local) {
   return stampOf(local);
 }
 

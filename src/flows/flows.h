@@ -51,8 +51,8 @@ std::string latestSnapshot(const Ui& ui);
 
 // File-name stamps of a local time: "YYYYMMDD_hhmmss_000000000" for inventories and copies
 // (the nine zeros are fixed), "YYYYMMDD_hhmmss" for reports.
-std::string inventoryStamp(const std::tm& local);
-std::string reportStamp(const std::tm& local);
+std::string InventoryStamp(const std::tm& local);
+std::string ReportStamp(const std::tm& local);
 
 // Extra output of an audit that a front end may ask for.
 struct AuditOptions {

@@ -97,14 +97,14 @@ std::string CaptureSavedAt(std::string_view path) {
   return text;
 }
 
-std::string backupStatusText(const std::string& path) {
+std::string BackupStatusText(const std::string& path) {
   return "Se leerá la copia de seguridad en lugar de la carpeta:\r\n" + path +
          "\r\n\r\nSe lee directamente del archivo, sin extraer nada al disco. Si está cifrada, se "
          "pedirá su clave.\r\n\r\nPara volver a la carpeta CONFIG, escribe su ruta o pulsa "
          "Examinar.";
 }
 
-bool backupStillChosen(const std::string& chosenPath, const std::string& folderBoxText) {
+bool BackupStillChosen(const std::string& chosenPath, const std::string& folderBoxText) {
   return !chosenPath.empty() && folderBoxText == chosenPath;
 }
 

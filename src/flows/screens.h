@@ -42,11 +42,11 @@ inline constexpr const char* kChooseBackupTitle = "Abrir copia de seguridad de H
 inline constexpr const char* kBackupExtension = "tar";
 
 // The status text while the backup at `path` is chosen in place of the folder.
-std::string backupStatusText(const std::string& path);
+std::string BackupStatusText(const std::string& path);
 
 // Whether the chosen backup still stands: the folder box shows exactly its path. Typing in the
 // box or choosing a folder changes the text, and the folder is read again.
-bool backupStillChosen(const std::string& chosenPath, const std::string& folderBoxText);
+bool BackupStillChosen(const std::string& chosenPath, const std::string& folderBoxText);
 
 // How an action of a screen ended, for the front end that started it.
 struct ActionOutcome {

@@ -14,7 +14,7 @@ namespace {
 bool matchFrom(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
                std::vector<std::string>& details) {
   while (p < pattern.size()) {
-    if (const int n = placeholderAt(pattern, p); n != 0) {
+    if (const int n = PlaceholderAt(pattern, p); n != 0) {
       // The shortest detail that lets the rest match, so literal text after it anchors it.
       for (std::size_t end = t; end <= text.size(); ++end) {
         if (matchFrom(pattern, p + 3, text, end, details)) {

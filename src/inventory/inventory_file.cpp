@@ -344,7 +344,7 @@ Result<Snapshot> LoadSnapshotBytes(std::string_view bytes) {
   }
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const std::size_t skip = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  auto [doc, parseErr] = parseJson(bytes.substr(skip), skip);
+  auto [doc, parseErr] = ParseJson(bytes.substr(skip), skip);
   if (Failed(parseErr)) return {{}, parseErr};
   return loadDocument(doc, true);
 }
@@ -352,7 +352,7 @@ Result<Snapshot> LoadSnapshotBytes(std::string_view bytes) {
 Error CheckSnapshotText(std::string_view text) {
   // The reader's bound, tested the way the reader tests a file's size.
   if (text.size() > kMaxJsonBytes) return MakeError(ErrKind::TooLarge, "archivo superior a 32 MB");
-  auto [doc, parseErr] = parseJson(text);
+  auto [doc, parseErr] = ParseJson(text);
   if (Failed(parseErr)) return parseErr;
   return loadDocument(doc, true).Err;
 }

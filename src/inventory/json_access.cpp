@@ -260,7 +260,7 @@ Error jsonParseFailure(const json::error_code& ec, std::uint64_t position) {
   return badJsonAt({}, position);
 }
 
-Error checkJsonSize(std::uint64_t size) {
+Error CheckJsonSize(std::uint64_t size) {
   if (size > kMaxJsonBytes) return MakeError(ErrKind::TooLarge, "archivo superior a 32 MB");
   return {};
 }
@@ -289,7 +289,7 @@ pumpJsonFile(const ReadPiece& read,
     if (got == 0) break;
     total += got;
     // The file grew after it was sized: refused like a file over the bound from the start.
-    if (Error tooLarge = checkJsonSize(total); Failed(tooLarge)) return {0, tooLarge};
+    if (Error tooLarge = CheckJsonSize(total); Failed(tooLarge)) return {0, tooLarge};
     std::string_view chunk(buf.data(), got);
     if (position == 0 && head.size() < 3) {
       const std::size_t take = std::min<std::size_t>(3 - head.size(), chunk.size());
@@ -305,17 +305,17 @@ pumpJsonFile(const ReadPiece& read,
   return {position, {}};
 }
 
-Result<json::value> parseJson(std::string_view text, std::size_t offset) {
+Result<json::value> ParseJson(std::string_view text, std::size_t offset) {
   JsonFeeder<TreeBuilder> feeder(treeStorage(text.size()));
   feeder.feed(text, offset);
   if (Error err = feeder.finish(offset + text.size()); Failed(err)) return {{}, err};
   return {feeder.handler().take(), {}};
 }
 
-Result<json::value> readJson(std::uint64_t size, const ReadPiece& read) {
+Result<json::value> ReadJson(std::uint64_t size, const ReadPiece& read) {
   // Read in pieces straight into the parser: the text is never held whole, so a large registry
   // costs the memory of its tree alone.
-  if (Error tooLarge = checkJsonSize(size); Failed(tooLarge)) return {{}, tooLarge};
+  if (Error tooLarge = CheckJsonSize(size); Failed(tooLarge)) return {{}, tooLarge};
   JsonFeeder<TreeBuilder> feeder(treeStorage(size));
   auto [fed, readErr] = pumpJsonFile(
       read, [&](std::string_view bytes, std::uint64_t start) { feeder.feed(bytes, start); });
@@ -330,7 +330,7 @@ Result<json::value> readJsonFile(const std::string& path) {
   const Result<std::uint64_t> size = opened.Value.size();
   if (Failed(size.Err)) return {{}, size.Err};
   InputFile& file = opened.Value;
-  return readJson(size.Value, [&file](char* buf, std::size_t n) { return file.read(buf, n); });
+  return ReadJson(size.Value, [&file](char* buf, std::size_t n) { return file.read(buf, n); });
 }
 
 const json::object& objMap(const json::value& v) {

@@ -45,7 +45,7 @@ using ReadPiece = std::function<Result<std::size_t>(char* buf, std::size_t n)>;
 // before and after reading), ErrKind::BadJSON (invalid syntax, empty or truncated input, text
 // after the value, nesting deeper than kMaxJsonDepth). On error the value is null and must not be
 // used.
-Result<boost::json::value> readJson(std::uint64_t size, const ReadPiece& read);
+Result<boost::json::value> ReadJson(std::uint64_t size, const ReadPiece& read);
 
 // The same for the regular file at `path` on this computer (an inventory file the user names);
 // failing to open it (missing, not a regular file) is ErrKind::System. The scan reads the
@@ -54,7 +54,7 @@ Result<boost::json::value> readJsonFile(const std::string& path);
 
 // Parses `text` as exactly one JSON value by the rules above (no byte-order mark handling).
 // Errors are ErrKind::BadJSON; `offset` is added to the byte positions quoted in messages.
-Result<boost::json::value> parseJson(std::string_view text, std::size_t offset = 0);
+Result<boost::json::value> ParseJson(std::string_view text, std::size_t offset = 0);
 
 // The value itself when it is an object, else an empty object.
 const boost::json::object& objMap(const boost::json::value& v);

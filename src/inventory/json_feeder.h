@@ -126,7 +126,7 @@ private:
 };
 
 // ErrKind::TooLarge "archivo superior a 32 MB" when `size` bytes are over the bound; else none.
-Error checkJsonSize(std::uint64_t size);
+Error CheckJsonSize(std::uint64_t size);
 
 // Reads an open file to its end in pieces through `read`, skipping a leading UTF-8 byte-order
 // mark, and hands each piece to `feed` with its 0-based input position. The whole file is read (up

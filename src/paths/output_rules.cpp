@@ -20,7 +20,7 @@ bool beginsWithTwoBackslashes(std::string_view p) {
 Result<std::string> absolutePath(const std::string& p, const PathPlatform& platform) {
   Result<std::string> abs = platform.AbsolutePath(p);
   if (Failed(abs.Err)) return abs;
-  return {winpath::clean(abs.Value), {}};
+  return {winpath::Clean(abs.Value), {}};
 }
 
 Error refusal(std::string_view text) {
@@ -45,7 +45,7 @@ Result<std::string> resolvedDirectory(const std::string& p, const PathPlatform& 
   default:
     return {{}, MakeError(ErrKind::System, "no se puede resolver la ruta: " + final.Err.Message)};
   }
-  return {winpath::clean(winpath::fromFinalPathForm(final.Path)), {}};
+  return {winpath::Clean(winpath::FromFinalPathForm(final.Path)), {}};
 }
 
 bool localUNC(const std::string& p, const PathPlatform& platform) {
@@ -86,13 +86,13 @@ Error checkOutputOutsideConfig(const std::string& out, const std::string& config
 
   const Result<std::string> root = resolvedDirectory(config, platform);
   if (Failed(root.Err)) return Wrap("no se puede verificar la configuración", root.Err);
-  const Result<std::string> parent = resolvedDirectory(winpath::dir(outAbs.Value), platform);
+  const Result<std::string> parent = resolvedDirectory(winpath::Dir(outAbs.Value), platform);
   if (Failed(parent.Err)) return Wrap("no se puede verificar el destino", parent.Err);
 
   // Checked after resolution, so a mapped network drive counts as the share it is.
   if (beginsWithTwoBackslashes(parent.Value))
     return refusal("solo se admiten carpetas de salida locales");
-  const std::string_view volume = winpath::volumeName(parent.Value);
+  const std::string_view volume = winpath::VolumeName(parent.Value);
   if (volume.size() != 2 || volume[1] != ':')
     return refusal("no se pudo verificar el disco local de salida");
   const Result<unsigned> driveType = platform.DriveType(std::string(volume) + "\\", parent.Value);
@@ -108,7 +108,7 @@ Error checkOutputOutsideConfig(const std::string& out, const std::string& config
                    "está en Home Assistant → Ajustes → Sistema → Red)");
   if (beginsWithTwoBackslashes(root.Value)) return {}; // a proven remote share; output is local
 
-  const Result<std::string> relative = winpath::rel(root.Value, parent.Value);
+  const Result<std::string> relative = winpath::Rel(root.Value, parent.Value);
   if (Failed(relative.Err)) return {}; // another drive letter
   const std::string& r = relative.Value;
   const bool above = r == ".." || r.rfind("..\\", 0) == 0; // "..old" is a folder inside

@@ -11,14 +11,14 @@ namespace corvanto {
 Result<SourceFile> openJsonFile(const std::string& path, const ConfigSource& source) {
   auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {{}, openErr};
-  if (Error tooLarge = checkJsonSize(file.Size); Failed(tooLarge)) return {{}, tooLarge};
+  if (Error tooLarge = CheckJsonSize(file.Size); Failed(tooLarge)) return {{}, tooLarge};
   return {std::move(file), {}};
 }
 
 Result<boost::json::value> readObj(const std::string& path, const ConfigSource& source) {
   auto [file, openErr] = openJsonFile(path, source);
   if (Failed(openErr)) return {{}, openErr};
-  return readJson(file.Size, file.Read);
+  return ReadJson(file.Size, file.Read);
 }
 
 } // namespace corvanto

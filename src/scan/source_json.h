@@ -15,7 +15,7 @@ namespace corvanto {
 // "archivo superior a 32 MB"); open failures are ErrKind::System.
 Result<SourceFile> openJsonFile(const std::string& path, const ConfigSource& source);
 
-// Reads and parses the JSON file at `path` of `source`, as readJson describes.
+// Reads and parses the JSON file at `path` of `source`, as ReadJson describes.
 Result<boost::json::value> readObj(const std::string& path, const ConfigSource& source);
 
 } // namespace corvanto

@@ -52,7 +52,7 @@ Result<StorageList> readStorageList(const std::string& path, std::string_view li
                                     const std::vector<std::string_view>& members,
                                     const ConfigSource& source);
 
-// The same from a text held whole (no byte-order mark handling), as parseJson reads it.
+// The same from a text held whole (no byte-order mark handling), as ParseJson reads it.
 Result<StorageList> parseStorageList(std::string_view text, std::string_view listKey,
                                      const std::vector<std::string_view>& members);
 

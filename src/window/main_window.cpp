@@ -226,8 +226,8 @@ void showFlow(WindowState& s, Screen next) {
     setText(s.latestLabel, s.view.LatestSaved);
   }
   // A backup still chosen is what the new screen reads too.
-  if (!question && backupStillChosen(s.chosenBackup, getText(s.folderEdit)))
-    setText(s.statusEdit, backupStatusText(s.chosenBackup));
+  if (!question && BackupStillChosen(s.chosenBackup, getText(s.folderEdit)))
+    setText(s.statusEdit, BackupStatusText(s.chosenBackup));
   else
     setText(s.statusEdit, s.view.StatusText);
   s.screenStatus = s.view.StatusText;
@@ -310,7 +310,7 @@ void startAction(WindowState& s, int id) {
   // The folder the action reads, unless a backup is read in its place.
   const std::string box = getText(s.folderEdit);
   const std::string folder =
-      backupStillChosen(s.chosenBackup, box) ? std::string() : std::string(TrimAscii(box));
+      BackupStillChosen(s.chosenBackup, box) ? std::string() : std::string(TrimAscii(box));
   runActionStep(s, [&s, id, folder] {
     if (id == kCmdExport)
       StartExport(s.ui, s.flow, [&s](bool) { setBusy(s, false); });
@@ -402,14 +402,14 @@ void chooseBackup(WindowState& s) {
   if (path.empty()) return;
   s.chosenBackup = path;
   setText(s.folderEdit, path);
-  setText(s.statusEdit, backupStatusText(path));
+  setText(s.statusEdit, BackupStatusText(path));
 }
 
 // The folder box changed: a typed path or a folder from "Examinar" is read again instead of the
 // chosen backup, and the screen's status text comes back in place of the backup's.
 void onFolderEdited(WindowState& s) {
-  if (s.chosenBackup.empty() || backupStillChosen(s.chosenBackup, getText(s.folderEdit))) return;
-  const bool showingBackup = getText(s.statusEdit) == backupStatusText(s.chosenBackup);
+  if (s.chosenBackup.empty() || BackupStillChosen(s.chosenBackup, getText(s.folderEdit))) return;
+  const bool showingBackup = getText(s.statusEdit) == BackupStatusText(s.chosenBackup);
   s.chosenBackup.clear();
   if (showingBackup) setText(s.statusEdit, s.screenStatus);
 }
@@ -449,7 +449,7 @@ void installWorker(WindowState& s) {
   // asked from the worker reading it, so the question travels to this thread and back.
   s.ui.backup = [&s] {
     BackupChoice choice;
-    if (backupStillChosen(s.chosenBackup, getText(s.folderEdit))) choice.Path = s.chosenBackup;
+    if (BackupStillChosen(s.chosenBackup, getText(s.folderEdit))) choice.Path = s.chosenBackup;
     choice.Key = [&s] {
       return s.keyHandoff.ask(
           [&s] { return PostMessageW(s.mainWnd, kKeyRequested, 0, 0) != FALSE; });

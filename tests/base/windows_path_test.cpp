@@ -28,7 +28,7 @@ TEST(WindowsPath, VolumeName) {
       {"", ""},
   };
   for (const Pair& c : cases)
-    EXPECT_EQ(winpath::volumeName(c.In), c.Out) << c.In;
+    EXPECT_EQ(winpath::VolumeName(c.In), c.Out) << c.In;
 }
 
 TEST(WindowsPath, Clean) {
@@ -59,7 +59,7 @@ TEST(WindowsPath, Clean) {
       {"1:\\x", "1:\\x"},
   };
   for (const Pair& c : cases)
-    EXPECT_EQ(winpath::clean(c.In), c.Out) << c.In;
+    EXPECT_EQ(winpath::Clean(c.In), c.Out) << c.In;
 }
 
 TEST(WindowsPath, CleanIsIdempotent) {
@@ -69,8 +69,8 @@ TEST(WindowsPath, CleanIsIdempotent) {
       "//srv/",      "\\\\\\x",      "..\\C:", "x\\..\\c:",
   };
   for (const char* c : cases) {
-    const std::string once = winpath::clean(c);
-    EXPECT_EQ(winpath::clean(once), once) << c;
+    const std::string once = winpath::Clean(c);
+    EXPECT_EQ(winpath::Clean(once), once) << c;
   }
 }
 
@@ -88,7 +88,7 @@ TEST(WindowsPath, DirKeepsADriveRoot) {
       {".\\C:\\x.html", ".\\C:"},
   };
   for (const Pair& c : cases)
-    EXPECT_EQ(winpath::dir(c.In), c.Out) << c.In;
+    EXPECT_EQ(winpath::Dir(c.In), c.Out) << c.In;
 }
 
 TEST(WindowsPath, RelIgnoresLetterCase) {
@@ -110,7 +110,7 @@ TEST(WindowsPath, RelIgnoresLetterCase) {
       {"a", "a\\..\\C:", "..\\C:"},
   };
   for (const auto& c : cases) {
-    const Result<std::string> r = winpath::rel(c.Base, c.Target);
+    const Result<std::string> r = winpath::Rel(c.Base, c.Target);
     EXPECT_FALSE(Failed(r.Err)) << c.Base << " -> " << c.Target;
     EXPECT_EQ(r.Value, c.Rel) << c.Base << " -> " << c.Target;
   }
@@ -125,7 +125,7 @@ TEST(WindowsPath, RelFailsAcrossVolumesAndRoots) {
       {"..\\a", "b"},
   };
   for (const Pair& c : cases)
-    EXPECT_TRUE(Failed(winpath::rel(c.In, c.Out).Err)) << c.In;
+    EXPECT_TRUE(Failed(winpath::Rel(c.In, c.Out).Err)) << c.In;
 }
 
 TEST(WindowsPath, FromFinalPathForm) {
@@ -138,7 +138,7 @@ TEST(WindowsPath, FromFinalPathForm) {
       {"\\\\nas\\share", "\\\\nas\\share"},
   };
   for (const Pair& c : cases)
-    EXPECT_EQ(winpath::fromFinalPathForm(c.In), c.Out) << c.In;
+    EXPECT_EQ(winpath::FromFinalPathForm(c.In), c.Out) << c.In;
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST(CliAnalyze, PrintsTheReportOfTheExampleInventories) {
   Report expected = Analyze(&loadedBefore.Value, loadedAfter.Value);
   FillBaseline(expected, beforePath, Sha256Hex(testing_support::ReadAll(beforePath)),
                loadedBefore.Value, loadedAfter.Value);
-  const Result<boost::json::value> parsed = parseJson(r.Out);
+  const Result<boost::json::value> parsed = ParseJson(r.Out);
   ASSERT_FALSE(Failed(parsed.Err)) << parsed.Err.Message;
   expected.GeneratedUTC = str(objMap(parsed.Value).if_contains("generated_utc"));
   EXPECT_EQ(r.Out, ReportJSON(expected));
@@ -77,7 +77,7 @@ TEST(CliAnalyze, CurrentInventoryWithReadErrorsIsStillAnalysed) {
 
   const CliRun r = runCli({"corvanto", "analyze", "--after", afterPath});
   ASSERT_EQ(r.Code, 0) << r.Err;
-  const Result<boost::json::value> parsed = parseJson(r.Out);
+  const Result<boost::json::value> parsed = ParseJson(r.Out);
   ASSERT_FALSE(Failed(parsed.Err)) << parsed.Err.Message;
   std::vector<std::string> codes;
   for (const boost::json::object* f : entries(parsed.Value, "findings")) {

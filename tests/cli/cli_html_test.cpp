@@ -50,7 +50,7 @@ TEST(AnalyzeHTML, WritesThePageOfTheReportWithItsBaselineLine) {
   ASSERT_FALSE(Failed(vetted.Err) || Failed(current.Err));
   Report expected = Analyze(&vetted.Value.Inventory, current.Value);
   FillBaseline(expected, before, vetted.Value.Digest, vetted.Value.Inventory, current.Value);
-  const Result<boost::json::value> printed = parseJson(run.Out);
+  const Result<boost::json::value> printed = ParseJson(run.Out);
   ASSERT_FALSE(Failed(printed.Err)) << printed.Err.Message;
   expected.GeneratedUTC = str(printed.Value.as_object().if_contains("generated_utc"));
 

@@ -30,7 +30,7 @@ TEST(CliScan, PrintsAnInventoryOfTheExampleThatLoadsBack) {
   ASSERT_GE(r.Out.size(), 2u);
   EXPECT_EQ(r.Out.substr(r.Out.size() - 2), "}\n");
 
-  const Result<boost::json::value> parsed = parseJson(r.Out);
+  const Result<boost::json::value> parsed = ParseJson(r.Out);
   ASSERT_FALSE(Failed(parsed.Err)) << parsed.Err.Message;
   const boost::json::object& top = objMap(parsed.Value);
   EXPECT_EQ(str(top.if_contains("core_version")), "2026.10.3");

@@ -107,15 +107,15 @@ TEST(VersionIsNewer, ThresholdIs2026Point11AndUnreadableTextIsUnknown) {
 
 TEST(Stamps, LocalTimeWithFixedZerosForInventoriesAndSecondsOnlyForReports) {
   std::tm t = testing_support::SampleLocalTime();
-  EXPECT_EQ(inventoryStamp(t), "20261105_102030_000000000");
-  EXPECT_EQ(reportStamp(t), "20261105_102030");
+  EXPECT_EQ(InventoryStamp(t), "20261105_102030_000000000");
+  EXPECT_EQ(ReportStamp(t), "20261105_102030");
   t.tm_year = 2027 - 1900;
   t.tm_mon = 0;
   t.tm_mday = 9;
   t.tm_hour = 0;
   t.tm_min = 5;
   t.tm_sec = 7;
-  EXPECT_EQ(inventoryStamp(t), "20270109_000507_000000000");
+  EXPECT_EQ(InventoryStamp(t), "20270109_000507_000000000");
 }
 
 TEST_F(FlowsTest, SelectedConfigTrimsUnicodeSpaceAndNamesTheMissingPath) {

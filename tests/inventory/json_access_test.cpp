@@ -24,7 +24,7 @@ using testing_support::ConfigDir;
 namespace {
 
 json::value parsed(std::string_view text) {
-  auto [v, err] = parseJson(text);
+  auto [v, err] = ParseJson(text);
   EXPECT_FALSE(Failed(err)) << text << ": " << err.Message;
   return v;
 }
@@ -72,7 +72,7 @@ TEST(ReadJsonFile, MalformedInputsAreBadJson) {
   const char* cases[] = {"",     "   ", "{\"a\": 1} word", "{\"a\": [1, 2", "{\"a\" 1}",
                          "[1,]", "nul", "{\"a\": 1}}",     "\"\\u12g4\""};
   for (const char* text : cases) {
-    auto [v, err] = parseJson(text);
+    auto [v, err] = ParseJson(text);
     EXPECT_EQ(err.Kind, ErrKind::BadJSON) << text;
     EXPECT_NE(err.Message.find("formato JSON no válido"), std::string::npos) << err.Message;
     EXPECT_TRUE(v.is_null()) << text;
@@ -80,8 +80,8 @@ TEST(ReadJsonFile, MalformedInputsAreBadJson) {
 }
 
 TEST(ReadJsonFile, ErrorMessageNamesTheBytePosition) {
-  EXPECT_EQ(parseJson("[1, x]").Err.Message, "formato JSON no válido en el byte 5");
-  EXPECT_EQ(parseJson("{} x").Err.Message,
+  EXPECT_EQ(ParseJson("[1, x]").Err.Message, "formato JSON no válido en el byte 5");
+  EXPECT_EQ(ParseJson("{} x").Err.Message,
             "formato JSON no válido en el byte 4: datos sobrantes tras el valor");
 }
 
@@ -148,7 +148,7 @@ TEST(ReadJsonFile, LargeFilesParseTheSameAcrossReadPieces) {
       .put("extra.json", text + "x");
   auto [v, err] = readJsonFile(dir.path("big.json"));
   ASSERT_FALSE(Failed(err)) << err.Message;
-  auto [w, wErr] = parseJson(std::string_view(text).substr(3));
+  auto [w, wErr] = ParseJson(std::string_view(text).substr(3));
   ASSERT_FALSE(Failed(wErr)) << wErr.Message;
   EXPECT_EQ(v, w);
   EXPECT_EQ(v.as_object().at("items").as_array().size(), 3000u);
@@ -167,7 +167,7 @@ TEST(ReadJsonFile, AbsurdNestingIsMalformedNotACrash) {
   EXPECT_NE(err.Message.find("anidamiento"), std::string::npos) << err.Message;
   std::string ok(kMaxJsonDepth, '[');
   ok.append(kMaxJsonDepth, ']');
-  EXPECT_FALSE(Failed(parseJson(ok).Err));
+  EXPECT_FALSE(Failed(ParseJson(ok).Err));
 }
 
 TEST(ReadJsonFile, MissingFileFolderAndFifoAreSystemErrors) {
@@ -246,14 +246,14 @@ TEST(ParseJson, LoneSurrogateEscapesBecomeReplacementCharacters) {
       {R"("\udbff")", fffd},
   };
   for (const auto& c : cases) {
-    auto [v, err] = parseJson(c.Text);
+    auto [v, err] = ParseJson(c.Text);
     ASSERT_FALSE(Failed(err)) << c.Text << ": " << err.Message;
     EXPECT_EQ(str(v), c.Want) << c.Text;
   }
   const json::value keyed = parsed(R"({"\udfff": 1})");
   EXPECT_EQ(memberNames(keyed.as_object()), std::vector<std::string>{fffd});
   // Mending keeps byte positions: the error is still reported where it is.
-  const auto [bad, err] = parseJson(R"(["\ud800", x])");
+  const auto [bad, err] = ParseJson(R"(["\ud800", x])");
   EXPECT_EQ(err.Message, "formato JSON no válido en el byte 12");
 }
 

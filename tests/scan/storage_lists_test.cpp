@@ -34,7 +34,7 @@ std::vector<std::string> described(const StorageList& list) {
 
 // What the tree reader and its accessors make of the same text.
 Result<std::vector<std::string>> throughTree(std::string_view text) {
-  auto [tree, err] = parseJson(text);
+  auto [tree, err] = ParseJson(text);
   if (Failed(err)) return {{}, err};
   std::vector<std::string> out;
   for (const boost::json::object* o : entries(tree, "entities")) {

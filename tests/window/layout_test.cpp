@@ -338,12 +338,12 @@ TEST(BackupChoice, StandsWhileTheFolderBoxShowsExactlyItsPath) {
       {"", "C:\\copias\\ha.tar", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(backupStillChosen(c.Chosen, c.Box), c.Stands) << c.Chosen << " | " << c.Box;
+    EXPECT_EQ(BackupStillChosen(c.Chosen, c.Box), c.Stands) << c.Chosen << " | " << c.Box;
 }
 
 TEST(BackupChoice, StatusNamesTheBackupAndHowToGoBack) {
   const std::string path = "\\\\servidor\\copias\\Copia automática 2026.11.tar";
-  const std::string status = backupStatusText(path);
+  const std::string status = BackupStatusText(path);
   EXPECT_NE(status.find("copia de seguridad en lugar de la carpeta:\r\n" + path + "\r\n"),
             std::string::npos)
       << status;

@@ -145,7 +145,7 @@ TEST_F(WindowBackup, ChoosingABackupShowsItAndTypingGoesBackToTheFolder) {
   EXPECT_EQ(chosen.Calls[0].Title, kChooseBackupTitle);
   EXPECT_EQ(chosen.Calls[0].Text, "|tar|open");
   EXPECT_EQ(chosen.Texts.at(kIdFolderEdit), run_->backup);
-  EXPECT_EQ(chosen.Texts.at(kIdStatusEdit), backupStatusText(run_->backup));
+  EXPECT_EQ(chosen.Texts.at(kIdStatusEdit), BackupStatusText(run_->backup));
 
   // One character typed: the box names a folder again (one that does not exist), the screen's
   // own status comes back, and the capture reads that folder without asking for any key.
@@ -159,7 +159,7 @@ TEST_F(WindowBackup, ChoosingABackupShowsItAndTypingGoesBackToTheFolder) {
 
   // The audit screen after the folder was typed offers no backup; choosing one shows it there.
   EXPECT_EQ(step("answerYes").Texts.at(kIdStatusEdit).rfind(t::kAuditStatusFoundHead, 0), 0u);
-  EXPECT_EQ(step("chooseForAudit").Texts.at(kIdStatusEdit), backupStatusText(run_->afterBackup));
+  EXPECT_EQ(step("chooseForAudit").Texts.at(kIdStatusEdit), BackupStatusText(run_->afterBackup));
 }
 
 TEST_F(WindowBackup, TheKeyIsAskedInAMaskedDialogOverTheWaitingWindow) {
