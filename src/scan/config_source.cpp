@@ -12,6 +12,10 @@ namespace corvanto {
 
 namespace {
 
+// What a whole-file read asks beyond the size a file had when opened: the end of a file read as
+// zero bytes long (pseudo files) or one that grew, in pieces of this size.
+constexpr std::uint64_t kExtraPieceBytes = 64 * 1024;
+
 Result<SourceFile> openFromFolder(const std::string& path) {
   Result<InputFile> opened = OpenRegularFile(path);
   if (Failed(opened.Err)) return {{}, opened.Err};
@@ -43,6 +47,10 @@ const ConfigSource& FolderSource() {
   return source;
 }
 
+void ExpectReads(const ConfigSource& source, const ReadHint& hint) {
+  if (source.Expect) source.Expect(hint);
+}
+
 bool SourceFileExists(const ConfigSource& source, const std::string& path) {
   return source.Examine(path) == PathKind::File;
 }
@@ -59,17 +67,22 @@ Result<std::string> ReadSourceBounded(const ConfigSource& source, const std::str
     return MakeError(ErrKind::TooLarge, "el archivo supera el tamaño permitido");
   };
   if (f.Value.Size > limit) return {{}, tooLarge()};
+  if (f.Value.Held) return {std::string(*f.Value.Held), {}};
+  // Read straight into the result, the whole size asked at once (on a share each read is a round
+  // trip), with room for one piece more: a file that grew is refused past the limit.
   std::string out;
-  out.reserve(static_cast<std::size_t>(f.Value.Size));
-  std::array<char, 64 * 1024> buf;
+  std::size_t filled = 0;
   while (true) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1 - out.size(), buf.size()));
-    auto [got, err] = f.Value.Read(buf.data(), want);
+    const std::uint64_t wanted = std::max<std::uint64_t>(f.Value.Size, filled) + kExtraPieceBytes;
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit + 1)));
+    if (filled == out.size()) return {{}, tooLarge()};
+    auto [got, err] = f.Value.Read(out.data() + filled, out.size() - filled);
     if (Failed(err)) return {{}, err};
-    if (got == 0) return {std::move(out), {}};
-    out.append(buf.data(), got);
-    if (out.size() > limit) return {{}, tooLarge()};
+    if (got == 0) {
+      out.resize(filled);
+      return {std::move(out), {}};
+    }
+    filled += got;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "inventory/json_access.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
+#include "scan/read_ahead.h"
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
 #include "scan/scan_memory.h"
@@ -114,13 +115,20 @@ void readInstanceHash(const ScanContext& c, Snapshot& s) {
   if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
 }
 
+bool isComponentFolder(const DirEntry& e) {
+  return e.Kind == EntryKind::Directory && !e.Name.starts_with('.') && e.Name != "__pycache__";
+}
+
 void scanComponents(const ScanContext& c, Snapshot& s) {
   const std::string base = JoinPath(c.Root, "custom_components");
   const std::optional<std::vector<DirEntry>> list = c.Source.List(base);
   if (!list) return;
+  ReadHint manifests;
+  for (const DirEntry& e : *list)
+    if (isComponentFolder(e)) manifests.Files.push_back(JoinPath(JoinPath(base, e.Name), "manifest.json"));
+  ExpectReads(c.Source, manifests);
   for (const DirEntry& e : *list) {
-    if (e.Kind != EntryKind::Directory || e.Name.starts_with('.') || e.Name == "__pycache__")
-      continue;
+    if (!isComponentFolder(e)) continue;
     const std::string dir = JoinPath(base, e.Name);
     Component component;
     component.Manifest = SourceFileExists(c.Source, JoinPath(dir, "manifest.json"));
@@ -144,8 +152,15 @@ void scanPlugins(const ScanContext& c, Snapshot& s) {
   const std::string base = JoinPath(JoinPath(c.Root, "www"), "community");
   const std::optional<std::vector<DirEntry>> list = c.Source.List(base);
   if (!list) return;
+  const auto isCardFolder = [](const DirEntry& e) {
+    return e.Kind == EntryKind::Directory && !e.Name.starts_with('.');
+  };
+  ReadHint cards;
+  for (const DirEntry& e : *list)
+    if (isCardFolder(e)) cards.Trees.push_back(JoinPath(base, e.Name));
+  ExpectReads(c.Source, cards);
   for (const DirEntry& e : *list) {
-    if (e.Kind != EntryKind::Directory || e.Name.starts_with('.')) continue;
+    if (!isCardFolder(e)) continue;
     std::vector<std::string> scripts;
     // The walk runs to its end so that the files kept are the first met in walk order.
     c.Source.Walk(JoinPath(base, e.Name),
@@ -341,10 +356,15 @@ std::int64_t countPython(const std::string& dir, const ConfigSource& src) {
 Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
                       const ScanProgress& progress, const StopAsked& stop) {
   const std::string root = CleanPath(rootText);
+  // The folder on disk is listed and read ahead of the stages on a few threads (on a network share
+  // each request is a round trip); any other source is asked one question at a time.
+  const bool onDisk = &source == &FolderSource();
+  const ConfigSource ahead = onDisk ? WithReadAhead(source, {.Stop = stop}) : ConfigSource();
+  const ConfigSource& read = onDisk ? ahead : source;
   // Once the user asks to stop, the folder reads as an empty place: every stage still to come,
   // and every file still to read, ends at once.
-  const ConfigSource stoppable = stop ? StoppableSource(source, stop) : ConfigSource();
-  const ConfigSource& from = stop ? stoppable : source;
+  const ConfigSource stoppable = stop ? StoppableSource(read, stop) : ConfigSource();
+  const ConfigSource& from = stop ? stoppable : read;
   if (!SourceDirExists(from, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
   // The root and the storage folder are listed by the stages anyway; the root's YAML files are

@@ -43,6 +43,10 @@ ConfigSource StoppableSource(const ConfigSource& inner, StopAsked stopAsked) {
     };
     return opened;
   };
+  if (inner.Expect)
+    s.Expect = [&inner, stopAsked](const ReadHint& hint) {
+      if (!stopAsked()) inner.Expect(hint);
+    };
   return s;
 }
 
