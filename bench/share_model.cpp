@@ -120,8 +120,7 @@ __attribute__((destructor)) void finish() {
   FILE* out = report != nullptr ? std::fopen(report, "a") : stderr;
   if (out == nullptr) return;
   std::fprintf(out, "round_trips=%lu file_opens=%lu folder_opens=%lu reads=%lu path_stats=%lu\n",
-               trips, g_fileOpens.load(), g_folderOpens.load(), g_reads.load(),
-               g_pathStats.load());
+               trips, g_fileOpens.load(), g_folderOpens.load(), g_reads.load(), g_pathStats.load());
   if (out != stderr) std::fclose(out);
 }
 
@@ -210,16 +209,14 @@ int fstatat(int dirFd, const char* path, struct stat* st, int flags) {
   using StatAt = int (*)(int, const char*, struct stat*, int);
   static const StatAt realStatAt = next<StatAt>("fstatat");
   // An empty name with AT_EMPTY_PATH asks about the handle itself.
-  if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0'))
-    pathStat(dirFd, path);
+  if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) pathStat(dirFd, path);
   return realStatAt(dirFd, path, st, flags);
 }
 
 int fstatat64(int dirFd, const char* path, struct stat64* st, int flags) {
   using StatAt = int (*)(int, const char*, struct stat64*, int);
   static const StatAt realStatAt = next<StatAt>("fstatat64");
-  if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0'))
-    pathStat(dirFd, path);
+  if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) pathStat(dirFd, path);
   return realStatAt(dirFd, path, st, flags);
 }
 

@@ -30,6 +30,7 @@ los programas. Sus avisos de copyright y licencias se reproducen a continuación
 
 - CLI11 (solo corvanto-cli.exe): licencia BSD de 3 cláusulas.
 - Boost (JSON, URL, Regex): Boost Software License 1.0.
+- LibYAML (el lector de YAML): licencia MIT.
 - zlib: licencia zlib.
 - libgcrypt y libgpg-error: GNU Lesser General Public License 2.1 o posterior (LGPL).
 - Tiempo de ejecución de mingw-w64, incluida winpthreads: ZPL 2.1, MIT (expat) y otras
@@ -48,6 +49,7 @@ reproducen a continuación.
 
 - CLI11: licencia BSD de 3 cláusulas.
 - Boost (JSON, URL, Regex): Boost Software License 1.0.
+- LibYAML (el lector de YAML): licencia MIT.
 - OpenSSL (libcrypto): Apache License 2.0.
 - zlib: licencia zlib.
 - libgcrypt y libgpg-error: GNU Lesser General Public License 2.1 o posterior (LGPL).
@@ -86,6 +88,10 @@ awk 'f && /^[A-Z][a-zA-Z-]*:/ { exit }
      f { print }
      /^License: BSL-1.0$/ && getline next_line { if (next_line ~ /^ /) { f = 1; print "License: BSL-1.0"; print next_line } }' \
   "$doc/libboost1.81-dev/copyright"
+
+section "LibYAML"
+# Compiled from Debian's source package libyaml 0.2.5-1 on every platform (src/thirdparty/libyaml).
+cat src/thirdparty/libyaml/License
 
 if [ "$target" = windows ]; then
   section "zlib"

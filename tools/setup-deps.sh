@@ -10,7 +10,7 @@ want_sysroot=""
 for group in "$@"; do
   case "$group" in
     native) packages+=(cmake make ninja-build g++ libboost1.81-dev libcli11-dev libgtest-dev libssl-dev
-                       zlib1g-dev libgcrypt20-dev clang-format ccache) ;;
+                       zlib1g-dev libgcrypt20-dev clang-format clang-tidy ccache) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick
                         libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev) ;;
     # Writes the test backups (plain and encrypted) from a configuration folder.
@@ -29,9 +29,8 @@ for group in "$@"; do
     # The network-share benchmark and its short CI test; impacket replays the Windows build's file
     # calls as a Windows PC sends them.
     share) packages+=(samba smbnetfs fuse3 iproute2 util-linux procps python3 python3-impacket) ;;
-    # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native
-    # group); the older clang checks that the sources still compile there.
-    fuzz) packages+=(clang-16 libclang-rt-16-dev clang-14) ;;
+    # libFuzzer ships with clang from version 16 on (the fuzz preset also needs the native group).
+    fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
     *) echo "setup-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

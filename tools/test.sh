@@ -31,9 +31,16 @@ jobs=$(nproc 2>/dev/null || echo 2)
 stage "formatting"
 tools/check-format.sh
 
-stage "native tests (ASan+UBSan)"
+stage "native build (ASan+UBSan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
+
+# clang-tidy 14 parses every portable source with clang 14, so this also keeps the sources open
+# to an older clang than the fuzz targets' 16.
+stage "clang-tidy"
+tools/tidy.sh build/asan
+
+stage "native tests (ASan+UBSan)"
 ctest --preset asan -j "$jobs"
 
 # A fixed seed: every run of this suite tries the same inputs, so a red run is a fault in the

@@ -58,16 +58,17 @@ Report Analyze(const Snapshot* before, Snapshot after) {
     report.Findings.push_back(makeFinding<kIdentityUnverified>());
   }
 
-  ruleComponentClassification(after, report.Findings);
+  ruleComponentClassification(after, before, report.Findings);
   if (before != nullptr) {
     rulePriorComponents(after, *before, report.Findings);
     ruleEntityMigration(after, *before, report.Findings);
   }
-  ruleRepositories(after, report.Findings);
+  ruleRepositories(after, before, report.Findings);
   ruleRepairs(after, report.Findings);
   ruleYamlReferences(after, report.Findings);
-  ruleLogSignals(after, report.Findings);
-  ruleDuplicateResources(after, report.Findings);
+  ruleYamlResourceUrls(after, report.Findings);
+  ruleLogSignals(after, before, report.Findings);
+  ruleDuplicateResources(after, before, report.Findings);
 
   filterGuides(report.ManualChecks, after, before);
   for (ManualCheck& g : extendedManualChecks(after))

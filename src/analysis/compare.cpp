@@ -1,6 +1,7 @@
 // The comparison stage: starts the report from the current inventory and, when there is one,
 // the before-inventory, with the comparison findings in their fixed order.
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "analysis/finding_catalogue.h"
@@ -14,18 +15,58 @@ namespace {
 
 // Cap on individual missing-resource findings; the rest are summed up in one finding.
 constexpr std::size_t kMaxMissingResourceFindings = 30;
+// Cap on the update entity IDs named as missing; the rest are counted.
+constexpr std::size_t kMaxMissingUpdateIds = 35;
 
 bool isStorePlatform(const std::string& platform) {
   return platform == "hacs" || platform == "marketplace";
 }
 
-// Enabled update entities of the store, the rule shared by the summary and the comparison.
-std::int64_t enabledStoreUpdates(const Snapshot& s) {
-  std::int64_t n = 0;
+// Enabled update entities of the store, the rule shared by the summary and the comparison; in
+// ascending order.
+std::vector<std::string> enabledStoreUpdates(const Snapshot& s) {
+  std::vector<std::string> ids;
   for (const auto& [id, e] : s.Entities) {
-    if (isStorePlatform(e.Platform) && id.starts_with("update.") && !e.Disabled) ++n;
+    if (isStorePlatform(e.Platform) && id.starts_with("update.") && !e.Disabled) ids.push_back(id);
   }
-  return n;
+  return ids;
+}
+
+// The first IDs of `ids` joined, and how many more there are.
+std::string firstOf(const std::vector<std::string>& ids) {
+  const auto shown = static_cast<std::ptrdiff_t>(std::min(ids.size(), kMaxMissingUpdateIds));
+  std::string text = joined(std::vector<std::string>(ids.begin(), ids.begin() + shown), ", ");
+  if (ids.size() > kMaxMissingUpdateIds)
+    text += " y " + decimal(static_cast<long long>(ids.size() - kMaxMissingUpdateIds)) + " más";
+  return text;
+}
+
+// The files of `before`'s resources that were missing already: a resource missing now whose file
+// is among them was not lost by the update, whatever URL reaches it now.
+std::set<std::string> filesMissingIn(const Snapshot* before) {
+  std::set<std::string> files;
+  if (before == nullptr) return files;
+  for (const Resource& r : before->Resources) {
+    if (!r.Exists) files.insert(resourceFileOf(r));
+  }
+  return files;
+}
+
+// The store category whose repositories install into a legacy script folder.
+std::string_view storeCategoryOf(const std::string& legacyFolder) {
+  return legacyFolder == "python_scripts" ? "python_script" : "appdaemon";
+}
+
+// The finding of one legacy script folder: empty, installed from the store, or of unknown origin.
+Finding legacyScripts(const Snapshot& after, const std::string& folder, std::int64_t count) {
+  if (count == 0) return makeFinding<kLegacyScriptsEmpty>(folder);
+  std::vector<std::string> installed;
+  for (const Repository& r : after.Repositories) {
+    if (r.Installed && r.Category == storeCategoryOf(folder))
+      installed.push_back(r.FullName.empty() ? "ID " + r.ID : r.FullName);
+  }
+  if (installed.empty()) return makeFinding<kLegacyScripts>(folder, decimal(count));
+  return makeFinding<kLegacyScriptsFromStore>(folder, decimal(count), joined(installed, ", "));
 }
 
 bool hasEntryOfDomain(const Snapshot& s, const std::string& domain) {
@@ -42,7 +83,8 @@ void summaryCounters(const Snapshot& after, Report& r) {
   }
 }
 
-void currentStateFindings(const Snapshot& after, std::vector<Finding>& out) {
+void currentStateFindings(const Snapshot& after, const Snapshot* before,
+                          std::vector<Finding>& out) {
   if (!after.StorageVisible) out.push_back(makeFinding<kNoStorage>());
   if (!after.ReadErrors.empty())
     out.push_back(makeFinding<kReadErrors>(joined(after.ReadErrors, "; ")));
@@ -54,11 +96,14 @@ void currentStateFindings(const Snapshot& after, std::vector<Finding>& out) {
   }
   if (after.Components.count("hacs") != 0) out.push_back(makeFinding<kOldHacsFolder>());
 
+  const std::set<std::string> missingBefore = filesMissingIn(before);
   std::size_t missing = 0;
   for (const Resource& res : after.Resources) {
     if (res.Exists) continue;
-    if (++missing <= kMaxMissingResourceFindings)
-      out.push_back(makeFinding<kMissingResource>(res.URL));
+    if (++missing > kMaxMissingResourceFindings) continue;
+    out.push_back(missingBefore.count(resourceFileOf(res)) != 0
+                      ? makeFinding<kMissingResourceBefore>(res.URL)
+                      : makeFinding<kMissingResource>(res.URL));
   }
   if (missing > kMaxMissingResourceFindings) {
     const auto rest = static_cast<long long>(missing - kMaxMissingResourceFindings);
@@ -71,7 +116,7 @@ void currentStateFindings(const Snapshot& after, std::vector<Finding>& out) {
   if (after.Resources.empty()) out.push_back(makeFinding<kResourcesUnknown>());
   if (after.Repairs.empty()) out.push_back(makeFinding<kRepairsManual>());
   for (const auto& [key, count] : after.Legacy)
-    out.push_back(makeFinding<kLegacyScripts>(key, decimal(count)));
+    out.push_back(legacyScripts(after, key, count));
 }
 
 // The names of `before` that `after` lacks, in ascending order.
@@ -119,10 +164,19 @@ void comparisonFindings(const Snapshot& after, const Snapshot& before, std::vect
     out.push_back(makeFinding<kEntryMissing>(id, entry.Domain));
   }
 
-  const std::int64_t updatesBefore = enabledStoreUpdates(before);
-  const std::int64_t updatesAfter = enabledStoreUpdates(after);
-  if (updatesBefore >= 1 && updatesAfter >= 1) {
-    out.push_back(makeFinding<kUpdatesCompared>(decimal(updatesBefore), decimal(updatesAfter)));
+  const std::vector<std::string> updatesBefore = enabledStoreUpdates(before);
+  const std::vector<std::string> updatesAfter = enabledStoreUpdates(after);
+  if (!updatesBefore.empty() && !updatesAfter.empty()) {
+    const auto countBefore = decimal(static_cast<long long>(updatesBefore.size()));
+    const auto countAfter = decimal(static_cast<long long>(updatesAfter.size()));
+    std::vector<std::string> gone;
+    std::set_difference(updatesBefore.begin(), updatesBefore.end(), updatesAfter.begin(),
+                        updatesAfter.end(), std::back_inserter(gone));
+    if (gone.empty()) {
+      out.push_back(makeFinding<kUpdatesCompared>(countBefore, countAfter));
+    } else {
+      out.push_back(makeFinding<kUpdatesComparedMissing>(countBefore, countAfter, firstOf(gone)));
+    }
   }
   if (after.StorageVisible && !before.StorageVisible) {
     out.push_back(makeFinding<kBaselinePartial>());
@@ -142,7 +196,7 @@ Report analyzeV2(const Snapshot& after, const Snapshot* before) {
 
   summaryCounters(after, r);
 
-  currentStateFindings(after, r.Findings);
+  currentStateFindings(after, before, r.Findings);
   if (before != nullptr) {
     comparisonFindings(after, *before, r.Findings);
   } else {

@@ -24,8 +24,12 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 } // namespace
 
 Finding fillFinding(const FindingSpec& spec, std::initializer_list<std::string_view> details) {
-  return Finding{spec.Level, fill(spec.Code, details), fill(spec.Title, details),
-                 fill(spec.Detail, details), fill(spec.Action, details)};
+  return Finding{spec.Level,
+                 fill(spec.Code, details),
+                 fill(spec.Title, details),
+                 fill(spec.Detail, details),
+                 fill(spec.Action, details),
+                 spec.AlreadyBefore};
 }
 
 } // namespace corvanto

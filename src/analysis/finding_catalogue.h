@@ -20,11 +20,24 @@ struct FindingSpec {
   std::string_view Title;
   std::string_view Detail;
   std::string_view Action;
+  // The condition already held before the update: the finding is marked so in the report.
+  bool AlreadyBefore = false;
 };
 
 // The same finding under another title.
 constexpr FindingSpec withTitle(FindingSpec spec, std::string_view title) {
   spec.Title = title;
+  return spec;
+}
+
+// The same finding when its condition already held in the before-inventory: marked, under a title
+// that says so, and at most at `level` (a problem the update did not cause is something to review,
+// not an incident of the update).
+constexpr FindingSpec alreadyBefore(FindingSpec spec, corvanto::Level level,
+                                    std::string_view title) {
+  spec.Level = level;
+  spec.Title = title;
+  spec.AlreadyBefore = true;
   return spec;
 }
 
@@ -41,6 +54,8 @@ inline constexpr FindingSpec kMarketplaceEntryUnknown{"MARKETPLACE_ENTRY_UNKNOWN
 inline constexpr FindingSpec kOldHacsFolder{"OLD_HACS_FOLDER", Level::Warning, "Permanece custom_components/hacs", "La carpeta de la integración antigua sigue presente.", "Consulta registros y documentación de migración antes de tocar archivos."};
 // {1}: the resource's URL.
 inline constexpr FindingSpec kMissingResource{"MISSING_RESOURCE", Level::Error, "Recurso de dashboard sin archivo", "{1}", "Comprueba el recurso; no cambies rutas que ya funcionan."};
+// The same when the before-inventory already lacked that file.
+inline constexpr FindingSpec kMissingResourceBefore = alreadyBefore(kMissingResource, Level::Warning, "Recurso de dashboard sin archivo (ya faltaba antes de actualizar)");
 // {1}: how many missing resources have no finding of their own.
 inline constexpr FindingSpec kManyMissingResources{"MANY_MISSING_RESOURCES", Level::Warning, "Más recursos de dashboard ausentes", "Hay otros {1} recursos sin archivo.", "Consulta el listado de recursos de Home Assistant."};
 // {1}: the number of resources.
@@ -49,6 +64,10 @@ inline constexpr FindingSpec kResourcesUnknown{"RESOURCES_UNKNOWN", Level::Info,
 inline constexpr FindingSpec kRepairsManual{"REPAIRS_MANUAL", Level::Info, "Revisar reparaciones en Home Assistant", "No se han encontrado avisos relacionados en el registro persistente; puede haber avisos que no estén ahí.", "Abre Ajustes → Sistema → Reparaciones."};
 // {1}: the legacy folder; {2}: its number of Python files.
 inline constexpr FindingSpec kLegacyScripts{"LEGACY_SCRIPTS", Level::Info, "Código Python en {1}", "Se localizaron {2} archivos .py. No se puede determinar si los instaló HACS.", "Si venían de HACS, revisa su nuevo mecanismo de actualización."};
+// The same when the folder holds no Python file. {1}: the legacy folder.
+inline constexpr FindingSpec kLegacyScriptsEmpty{"LEGACY_SCRIPTS", Level::Info, "Código Python en {1}", "La carpeta existe, pero no contiene archivos .py.", ""};
+// The same when the store lists installed repositories of the folder's kind. {3}: their names.
+inline constexpr FindingSpec kLegacyScriptsFromStore{"LEGACY_SCRIPTS", Level::Info, "Código Python en {1}", "Se localizaron {2} archivos .py. La tienda los registra como instalados desde: {3}.", "Revisa en Marketplace cómo se actualizan a partir de ahora."};
 
 // The comparison with the before-inventory (the comparison stage, in its order).
 // {1}: the kind word ("tarjetas", "temas", "plantillas"); {2}: the name that is gone.
@@ -59,6 +78,8 @@ inline constexpr FindingSpec kJsFileChanged{"JS_FILE_CHANGED", Level::Warning, "
 inline constexpr FindingSpec kEntryMissing{"ENTRY_MISSING", Level::Warning, "Entrada anterior no localizada", "{1} ({2})", "Verifica si la integración se ha reconfigurado o eliminado intencionadamente."};
 // {1}, {2}: the enabled store update entities before and after.
 inline constexpr FindingSpec kUpdatesCompared{"UPDATES_COMPARED", Level::Info, "Entidades de actualización comparadas", "Entidades update habilitadas antes: {1}. Después: {2}. Los IDs faltantes se enumeran cuando los hay.", ""};
+// The same when some enabled update entities of before are not enabled now. {3}: their IDs.
+inline constexpr FindingSpec kUpdatesComparedMissing{"UPDATES_COMPARED", Level::Info, "Entidades de actualización comparadas", "Entidades update habilitadas antes: {1}. Después: {2}. IDs faltantes: {3}.", ""};
 inline constexpr FindingSpec kBaselinePartial{"BASELINE_PARTIAL", Level::Info, "La captura anterior carecía de .storage", "No se puede garantizar que se hayan conservado las entidades o entradas anteriores.", ""};
 inline constexpr FindingSpec kNoBaseline{"NO_BASELINE", Level::Info, "Sin inventario anterior", "Se revisó el estado actual, pero no es posible determinar qué archivos o entidades faltaban antes de migrar.", "Para otra actualización, guarda primero una captura ANTES."};
 
@@ -70,6 +91,9 @@ inline constexpr FindingSpec kIdentityUnverified{"IDENTITY_UNVERIFIED", Level::W
 // Component classification. {1}: the folder; {2}: its classification.
 inline constexpr FindingSpec kComponentStructureUnclear{"COMPONENT_STRUCTURE_UNCLEAR", Level::Warning, "Revisar estructura: {1}", "Los archivos de la carpeta no coinciden claramente con una integración activa.", "Comprobar su manifest, origen y uso antes de editar."};
 inline constexpr FindingSpec kComponentConfiguredIncomplete{"COMPONENT_CONFIGURED_INCOMPLETE", Level::Warning, "Integración configurada con archivos incompletos: {1}", "Hay una entrada configurada pero faltan archivos básicos válidos de la integración.", "Revisar Integraciones y Registros; no borrar la carpeta sin diagnóstico."};
+// The same two when the folder had the same classification in the before-inventory.
+inline constexpr FindingSpec kComponentStructureUnclearBefore = alreadyBefore(kComponentStructureUnclear, Level::Warning, "Revisar estructura: {1} (ya estaba así antes de actualizar)");
+inline constexpr FindingSpec kComponentConfiguredIncompleteBefore = alreadyBefore(kComponentConfiguredIncomplete, Level::Warning, "Integración configurada con archivos incompletos: {1} (ya estaba así antes de actualizar)");
 inline constexpr FindingSpec kNonIntegrationFolder{"NON_INTEGRATION_FOLDER", Level::Info, "Carpeta no identificada como integración activa: {1}", "Clasificación: {2}. Su presencia no demuestra una integración averiada.", "Verificar procedencia y dependencias; no eliminar automáticamente."};
 
 // Prior components. {1}: the folder.
@@ -84,10 +108,14 @@ inline constexpr FindingSpec kEntityMigrationUncertain{"ENTITY_MIGRATION_UNCERTA
 // Repositories. {1}: the repository's name (or "ID" and its ID); {2}: where it was seen.
 inline constexpr FindingSpec kRepositoryNamesUnavailable{"REPOSITORY_NAMES_UNAVAILABLE", Level::Info, "Repositorios: identidad no verificable en almacenamiento", "No se han encontrado metadatos de repositorios con nombres o identificadores reconocibles en los archivos accesibles; no se inventan nombres a partir de números.", "Abre Marketplace → repositorios instalados y retirados. Contrasta sus nombres y actualizaciones manualmente."};
 inline constexpr FindingSpec kRepositoryMarkedRemoved{"REPOSITORY_MARKED_REMOVED", Level::Warning, "Repositorio señalado como retirado: {1}", "Indicio de retirada en registros locales: {2}. Puede ser histórico o estar ignorado; no demuestra que el código haya dejado de funcionar.", "Abrir Marketplace, revisar la ficha de este repositorio y las alternativas antes de desinstalar."};
+// The same when the before-inventory already marked it removed.
+inline constexpr FindingSpec kRepositoryMarkedRemovedBefore = alreadyBefore(kRepositoryMarkedRemoved, Level::Warning, "Repositorio señalado como retirado: {1} (ya estaba señalado antes de actualizar)");
 
 // Repairs. {1}: the number of records.
 inline constexpr FindingSpec kRepairsStoredNotLive{"REPAIRS_STORED_NOT_LIVE", Level::Info, "Registro de reparaciones: solo contexto", "Existen {1} registros persistentes accesibles. No son necesariamente reparaciones vigentes ni coinciden con el contador de la interfaz; pueden incluir avisos ignorados o históricos.", "Consulta en Home Assistant → Ajustes → Sistema → Reparaciones los avisos realmente pendientes."};
 inline constexpr FindingSpec kMarketplaceRepairsReview{"MARKETPLACE_REPAIRS_REVIEW", Level::Warning, "Marketplace: {1} referencias sin identificar", "El fichero local incluye referencias adicionales que no se han podido relacionar con un repositorio concreto.", "Comprueba las reparaciones visibles antes de actuar."};
+// {1}: the issue IDs of Marketplace that name no repository, joined.
+inline constexpr FindingSpec kMarketplaceRepairNotices{"MARKETPLACE_REPAIR_NOTICES", Level::Info, "Marketplace: avisos de reparación sin repositorio", "Avisos registrados: {1}. Son avisos propios del cambio (funciones no admitidas, reinicio pendiente, recursos de dashboard heredados), no repositorios retirados.", "Léelos en Ajustes → Sistema → Reparaciones y sigue sus indicaciones."};
 
 // YAML references. {1}: the number of references; {2}: the places listed as examples.
 inline constexpr FindingSpec kTelegramObsoleteNotify{"TELEGRAM_OBSOLETE_NOTIFY", Level::Warning, "Referencias a notify.telegram por revisar", "Se han detectado {1} referencias al servicio antiguo en los YAML accesibles. Ejemplos: {2}.", "Identificar destinatarios y formatos de cada aviso, migrar a la acción actual de Telegram bot y probar mensajes representativos. No reemplazar masivamente ni compartir tokens."};
@@ -98,14 +126,27 @@ inline constexpr FindingSpec kHacsTemplateReferences{"HACS_TEMPLATE_REFERENCES",
 inline constexpr FindingSpec kRuntimeAirzoneFailure{"RUNTIME_AIRZONE_FAILURE", Level::Warning, "Errores de Airzone detectados", "Se encontraron {1} mensajes de error de Airzone Cloud en el registro accesible. No se puede atribuir a Marketplace sin más pruebas.", "Investigar conectividad y trazas de climatización por separado."};
 inline constexpr FindingSpec kRuntimeTelegramFailure{"RUNTIME_TELEGRAM_FAILURE", Level::Error, "Fallo de ejecución de Telegram en registro", "Hay {1} coincidencias de la acción inexistente notify.telegram en home-assistant.log.", "Revisar trazas de automatización y reparar antes de depender de esas notificaciones."};
 inline constexpr FindingSpec kRuntimeVacuumDuplicate{"RUNTIME_VACUUM_DUPLICATE", Level::Error, "Tarjeta vacuum-card: registro duplicado detectado", "Se encontraron {1} errores de registro duplicado en los logs accesibles.", "Comprobar recursos duplicados y paneles; conservar respaldo antes de eliminar cualquier referencia."};
+// The same three when the before-inventory's log already held the signal.
+inline constexpr FindingSpec kRuntimeAirzoneFailureBefore = alreadyBefore(kRuntimeAirzoneFailure, Level::Warning, "Errores de Airzone detectados (ya aparecían antes de actualizar)");
+inline constexpr FindingSpec kRuntimeTelegramFailureBefore = alreadyBefore(kRuntimeTelegramFailure, Level::Warning, "Fallo de ejecución de Telegram en registro (ya aparecía antes de actualizar)");
+inline constexpr FindingSpec kRuntimeVacuumDuplicateBefore = alreadyBefore(kRuntimeVacuumDuplicate, Level::Warning, "Tarjeta vacuum-card: registro duplicado detectado (ya aparecía antes de actualizar)");
 
 // Duplicate resources. {1}: the URLs, joined; {2}: the custom element they define.
 inline constexpr FindingSpec kDuplicateCustomElement{"DUPLICATE_CUSTOM_ELEMENT", Level::Warning, "Posible doble carga de JavaScript (elemento «{2}»)", "{1}. La coincidencia de registro indica un posible conflicto, no confirma por sí sola un error visible.", "Abre el panel donde aparece la tarjeta y comprueba la consola del navegador; conserva solo el recurso compatible si realmente se confirma la duplicación."};
 // The same when the URLs name the vacuum card: the title names the card, not the element.
 inline constexpr FindingSpec kDuplicateVacuumCard = withTitle(kDuplicateCustomElement, "Vacuum Card: dos recursos JS registrados");
+// The same two when the before-inventory's resources already defined that element twice.
+inline constexpr FindingSpec kDuplicateCustomElementBefore = alreadyBefore(kDuplicateCustomElement, Level::Warning, "Posible doble carga de JavaScript (elemento «{2}») (ya ocurría antes de actualizar)");
+inline constexpr FindingSpec kDuplicateVacuumCardBefore = alreadyBefore(kDuplicateCustomElement, Level::Warning, "Vacuum Card: dos recursos JS registrados (ya ocurría antes de actualizar)");
 // {1}: the URLs, joined; {2}: the file name they share.
 inline constexpr FindingSpec kPossibleDuplicateScript{"POSSIBLE_DUPLICATE_SCRIPT", Level::Info, "Archivos de recurso con el mismo nombre: {2}", "{1}", "No es evidencia de fallo; comprobar si los dos scripts se cargan simultáneamente."};
 inline constexpr FindingSpec kIdenticalJsResources{"IDENTICAL_JS_RESOURCES", Level::Warning, "Recursos JS idénticos registrados dos veces", "{1}", "Comprobar el uso en los dashboards antes de retirar un recurso; duplicado no implica automáticamente fallo."};
+// The same when the before-inventory's resources already held that content twice.
+inline constexpr FindingSpec kIdenticalJsResourcesBefore = alreadyBefore(kIdenticalJsResources, Level::Warning, "Recursos JS idénticos registrados dos veces (ya ocurría antes de actualizar)");
+
+// Resources loaded from YAML. {1}: the URL; {2}: the YAML file that declares it; {3}: the URL the
+// same file has under /local/community/.
+inline constexpr FindingSpec kHacsfilesInYaml{"HACSFILES_URL_IN_YAML", Level::Warning, "Recurso cargado desde YAML con la ruta antigua: {1}", "{2} declara {1}. Desde el cambio a Marketplace, Home Assistant ya no sirve /hacsfiles/, así que esa tarjeta deja de cargarse.", "Cambia en {2} la URL a {3} y recarga el navegador."};
 
 // clang-format on
 

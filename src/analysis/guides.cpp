@@ -39,18 +39,12 @@ ManualCheck lostCardFolder(const std::string& name) {
           "Si el dashboard está roto, revisa los recursos y la versión instalada; no borres otras tarjetas para corregirla."};
 }
 
-// Where the file of a resource lives in the configuration folder: /local/ serves www itself, the
-// card folder's own prefixes serve www/community.
-static std::string resourceFile(const Resource& r) {
-  return (r.Via == "local" ? "www/" : "www/community/") + r.Path;
-}
-
 ManualCheck missingResource(const Resource& r) {
   return {"", GuideKind::MissingResource, r.URL,
-          "Existe una referencia a " + r.URL + " pero no se ha encontrado " + resourceFile(r),
+          "Existe una referencia a " + r.URL + " pero no se ha encontrado " + resourceFileOf(r),
           "Si el navegador puede cargar el recurso desde otra ubicación o si la tarjeta falla.",
           {"Abre el dashboard que utiliza el recurso «" + r.URL + "».",
-           "Comprueba la lista de recursos configurados y la existencia de " + resourceFile(r) + ".",
+           "Comprueba la lista de recursos configurados y la existencia de " + resourceFileOf(r) + ".",
            "Si falla, consulta la consola del navegador y el estado de instalación de la tarjeta en Marketplace."},
           "El recurso se sirve correctamente y la tarjeta correspondiente carga.",
           "Corrige la referencia sólo si se confirma que el archivo no existe o fue renombrado; conserva una copia antes de modificar YAML."};

@@ -37,15 +37,21 @@ bool isActiveCandidate(const Snapshot& s, const std::string& name);
 // The two general store entities whose disappearance is expected with the move.
 bool knownExpectedEntityRemoval(std::string_view id);
 
-// Rule groups of the extended analysis; each appends to `out` in its own order.
-void ruleComponentClassification(const Snapshot& after, std::vector<Finding>& out);
+// Rule groups of the extended analysis; each appends to `out` in its own order. Where `before` is
+// given (it may be null), a finding whose condition already held in it says so.
+void ruleComponentClassification(const Snapshot& after, const Snapshot* before,
+                                 std::vector<Finding>& out);
 void rulePriorComponents(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out);
 void ruleEntityMigration(const Snapshot& after, const Snapshot& before, std::vector<Finding>& out);
-void ruleRepositories(const Snapshot& after, std::vector<Finding>& out);
+void ruleRepositories(const Snapshot& after, const Snapshot* before, std::vector<Finding>& out);
 void ruleRepairs(const Snapshot& after, std::vector<Finding>& out);
 void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out);
-void ruleLogSignals(const Snapshot& after, std::vector<Finding>& out);
-void ruleDuplicateResources(const Snapshot& after, std::vector<Finding>& out);
+// Resources declared in YAML that still load through /hacsfiles/ once the folder reports the
+// release of the move (2026.11) or a later one.
+void ruleYamlResourceUrls(const Snapshot& after, std::vector<Finding>& out);
+void ruleLogSignals(const Snapshot& after, const Snapshot* before, std::vector<Finding>& out);
+void ruleDuplicateResources(const Snapshot& after, const Snapshot* before,
+                            std::vector<Finding>& out);
 
 // The distinct texts of `list`, in ascending byte order.
 std::vector<std::string> uniqueStrings(std::vector<std::string> list);
@@ -60,5 +66,10 @@ std::string decimal(long long n);
 
 // The texts of `list` joined with `sep`.
 std::string joined(const std::vector<std::string>& list, std::string_view sep);
+
+// Where the file of a resource lives, relative to the configuration folder: /local/ serves www
+// itself, the card folder's own prefixes serve www/community. Two URLs of one file (before and
+// after the move, say) give the same text.
+std::string resourceFileOf(const Resource& r);
 
 } // namespace corvanto

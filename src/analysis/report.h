@@ -45,6 +45,9 @@ struct Finding {
   std::string Title;                             // "title"
   std::string Detail;                            // "detail"
   std::string Action;                            // "action", omitted when empty
+  // "already_before", written only when true: the condition already held in the before-inventory,
+  // so the update did not cause it (its title says so too).
+  bool AlreadyBefore = false;
 
   bool operator==(const Finding&) const = default;
 };

@@ -80,6 +80,7 @@ void finding(JsonWriter& w, const Finding& f) {
   w.memberString("title", f.Title);
   w.memberString("detail", f.Detail);
   w.optionalString("action", f.Action);
+  w.optionalTrue("already_before", f.AlreadyBefore);
   w.endObject();
 }
 

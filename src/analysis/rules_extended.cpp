@@ -5,6 +5,7 @@
 #include "analysis/finding_catalogue.h"
 #include "analysis/internal.h"
 #include "base/ascii.h"
+#include "inventory/core_version.h"
 #include "inventory/inventory.h"
 #include "inventory/vocabulary.h"
 
@@ -14,6 +15,43 @@ namespace {
 
 // Cap on the places listed in the detail of the notify reference finding.
 constexpr std::size_t kMaxReferenceExamples = 35;
+
+// The classification `name` had in `before`; empty when there is no before-inventory or no such
+// folder.
+std::string classificationBefore(const Snapshot* before, const std::string& name) {
+  if (before == nullptr) return {};
+  const auto it = before->Components.find(name);
+  return it == before->Components.end() ? std::string() : it->second.Classification;
+}
+
+// Whether `before` already had the repository `r` marked removed (same name, letter case aside,
+// or same ID when neither has a name).
+bool removedBefore(const Snapshot* before, const Repository& r) {
+  if (before == nullptr) return false;
+  return std::any_of(before->Repositories.begin(), before->Repositories.end(),
+                     [&](const Repository& old) {
+                       if (!old.Removed) return false;
+                       if (!r.FullName.empty() || !old.FullName.empty())
+                         return LowerAscii(old.FullName) == LowerAscii(r.FullName);
+                       return !r.ID.empty() && old.ID == r.ID;
+                     });
+}
+
+// Whether a Marketplace issue ID stands for a repository (removed_<id>, repository_removed_<id>,
+// or an owner/name in it) rather than a notice of the move such as appdaemon_not_supported,
+// python_scripts_not_supported, legacy_dashboard_resources or restart_required_<id>.
+bool looksLikeRepositoryReference(std::string_view issueId) {
+  const std::string id = LowerAscii(issueId);
+  return id.starts_with("removed_") || id.starts_with("repository_removed_") ||
+         id.find('/') != std::string::npos;
+}
+
+// Whether the log of `before` already held the signal `code`.
+bool signalBefore(const Snapshot* before, const std::string& code) {
+  if (before == nullptr) return false;
+  return std::any_of(before->RuntimeSignals.begin(), before->RuntimeSignals.end(),
+                     [&](const RuntimeSignal& s) { return s.Code == code && s.Count > 0; });
+}
 
 } // namespace
 
@@ -28,15 +66,20 @@ bool knownExpectedEntityRemoval(std::string_view id) {
   return lower == "update.hacs_update" || lower == "switch.hacs_pre_release";
 }
 
-void ruleComponentClassification(const Snapshot& after, std::vector<Finding>& out) {
+void ruleComponentClassification(const Snapshot& after, const Snapshot* before,
+                                 std::vector<Finding>& out) {
   // std::map keeps its keys in ascending byte order.
   for (const auto& [name, c] : after.Components) {
     if (name == "hacs") continue;
     const std::string& cls = c.Classification;
+    // The same doubtful state before the update was not caused by it.
+    const bool same = classificationBefore(before, name) == cls;
     if (cls == kClassNeedsReview) {
-      out.push_back(makeFinding<kComponentStructureUnclear>(name));
+      out.push_back(same ? makeFinding<kComponentStructureUnclearBefore>(name)
+                         : makeFinding<kComponentStructureUnclear>(name));
     } else if (cls == kClassIncompleteConfigured) {
-      out.push_back(makeFinding<kComponentConfiguredIncomplete>(name));
+      out.push_back(same ? makeFinding<kComponentConfiguredIncompleteBefore>(name)
+                         : makeFinding<kComponentConfiguredIncomplete>(name));
     } else if (cls == kClassLeftover || cls == kClassUnidentified) {
       out.push_back(makeFinding<kNonIntegrationFolder>(name, cls));
     }
@@ -90,7 +133,7 @@ void ruleEntityMigration(const Snapshot& after, const Snapshot& before, std::vec
   }
 }
 
-void ruleRepositories(const Snapshot& after, std::vector<Finding>& out) {
+void ruleRepositories(const Snapshot& after, const Snapshot* before, std::vector<Finding>& out) {
   if (after.Repositories.empty()) {
     out.push_back(makeFinding<kRepositoryNamesUnavailable>());
     return;
@@ -98,15 +141,22 @@ void ruleRepositories(const Snapshot& after, std::vector<Finding>& out) {
   for (const Repository& r : after.Repositories) {
     if (!r.Removed) continue;
     const std::string label = r.FullName.empty() ? "ID " + r.ID : r.FullName;
-    out.push_back(makeFinding<kRepositoryMarkedRemoved>(label, r.Origin));
+    out.push_back(removedBefore(before, r)
+                      ? makeFinding<kRepositoryMarkedRemovedBefore>(label, r.Origin)
+                      : makeFinding<kRepositoryMarkedRemoved>(label, r.Origin));
   }
 }
 
 void ruleRepairs(const Snapshot& after, std::vector<Finding>& out) {
   if (after.Repairs.empty()) return;
   long long unmatched = 0;
+  std::vector<std::string> notices;
   for (const Repair& repair : after.Repairs) {
     if (repair.Domain != "marketplace") continue;
+    if (!looksLikeRepositoryReference(repair.ID)) {
+      notices.push_back(repair.ID);
+      continue;
+    }
     const std::vector<Repair> one{repair};
     const bool matched =
         std::any_of(after.Repositories.begin(), after.Repositories.end(),
@@ -116,6 +166,8 @@ void ruleRepairs(const Snapshot& after, std::vector<Finding>& out) {
   const auto n = static_cast<long long>(after.Repairs.size());
   out.push_back(makeFinding<kRepairsStoredNotLive>(decimal(n)));
   if (unmatched > 0) out.push_back(makeFinding<kMarketplaceRepairsReview>(decimal(unmatched)));
+  if (!notices.empty())
+    out.push_back(makeFinding<kMarketplaceRepairNotices>(joined(uniqueStrings(notices), ", ")));
 }
 
 void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out) {
@@ -146,16 +198,30 @@ void ruleYamlReferences(const Snapshot& after, std::vector<Finding>& out) {
   }
 }
 
-void ruleLogSignals(const Snapshot& after, std::vector<Finding>& out) {
+void ruleLogSignals(const Snapshot& after, const Snapshot* before, std::vector<Finding>& out) {
   for (const RuntimeSignal& signal : after.RuntimeSignals) {
     const std::string count = decimal(signal.Count);
+    const bool old = signalBefore(before, signal.Code);
     if (signal.Code == kSignalAirzoneCloudStatusFailure) {
-      out.push_back(makeFinding<kRuntimeAirzoneFailure>(count));
+      out.push_back(old ? makeFinding<kRuntimeAirzoneFailureBefore>(count)
+                        : makeFinding<kRuntimeAirzoneFailure>(count));
     } else if (signal.Code == kSignalTelegramActionNotFound) {
-      out.push_back(makeFinding<kRuntimeTelegramFailure>(count));
+      out.push_back(old ? makeFinding<kRuntimeTelegramFailureBefore>(count)
+                        : makeFinding<kRuntimeTelegramFailure>(count));
     } else if (signal.Code == kSignalVacuumDuplicateElement) {
-      out.push_back(makeFinding<kRuntimeVacuumDuplicate>(count));
+      out.push_back(old ? makeFinding<kRuntimeVacuumDuplicateBefore>(count)
+                        : makeFinding<kRuntimeVacuumDuplicate>(count));
     }
+  }
+}
+
+void ruleYamlResourceUrls(const Snapshot& after, std::vector<Finding>& out) {
+  // Until the move /hacsfiles/ is served; only after it does such a URL stop loading.
+  const VersionCheck version = versionIsNewer(after.CoreVersion);
+  if (!version.known || !version.newer) return;
+  for (const Resource& r : after.Resources) {
+    if (r.DeclaredIn.empty() || r.Via != "hacsfiles") continue;
+    out.push_back(makeFinding<kHacsfilesInYaml>(r.URL, r.DeclaredIn, "/local/community/" + r.Path));
   }
 }
 

@@ -1,4 +1,4 @@
-// Small text helpers of the analysis stages: numbers and joining.
+// Small text helpers of the analysis stages: numbers, joining and where a resource's file is.
 #include "analysis/internal.h"
 
 namespace corvanto {
@@ -14,6 +14,10 @@ std::string joined(const std::vector<std::string>& list, std::string_view sep) {
     out += list[i];
   }
   return out;
+}
+
+std::string resourceFileOf(const Resource& r) {
+  return (r.Via == "local" ? "www/" : "www/community/") + r.Path;
 }
 
 } // namespace corvanto

@@ -14,12 +14,14 @@ namespace corvanto {
 inline constexpr std::uint64_t kMaxKeyFileBytes = 64 * 1024;
 
 // The key in `text`: the first line that holds a key in Home Assistant's shape (seven groups of
-// four letters or digits joined by '-', white space around it ignored); otherwise the text's only
-// non-blank line, trimmed, used as typed. Fails when the text is blank or holds several lines and
+// four letters or digits joined by '-', white space around it ignored, lines ending in "\n" or
+// "\r\n"); otherwise the text's only non-blank line, trimmed, used as typed. A leading UTF-8
+// byte-order mark is no part of the text. Fails when the text is blank or holds several lines and
 // none in the key's shape.
 Result<std::string> KeyFromText(std::string_view text);
 
-// KeyFromText of the file at `path`, read within kMaxKeyFileBytes.
+// KeyFromText of the file at `path`, read within kMaxKeyFileBytes: UTF-8 (with or without a
+// byte-order mark) or UTF-16 with its byte-order mark.
 Result<std::string> KeyFromFile(const std::string& path);
 
 } // namespace corvanto

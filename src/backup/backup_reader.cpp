@@ -6,6 +6,7 @@
 
 #include "backup/tar_reader.h"
 #include "base/file_io.h"
+#include "inventory/json_access.h"
 
 namespace corvanto {
 namespace {
@@ -140,38 +141,86 @@ std::optional<std::string> ConfigRelativePath(std::string_view member) {
   return clean->substr(5);
 }
 
+namespace {
+
+// Whether backup.json declares the backup protected; nothing when it does not say.
+std::optional<bool> declaredProtected(std::string_view backupJson) {
+  auto [doc, err] = parseJson(backupJson);
+  if (Failed(err)) return std::nullopt;
+  const boost::json::value* value = objMap(doc).if_contains("protected");
+  if (value == nullptr || !value->is_bool()) return std::nullopt;
+  return value->get_bool();
+}
+
+bool isKeyError(const Error& e) {
+  return e.Message == kWrongKeyMessage || e.Message == kMissingKeyMessage;
+}
+
+// What reading one configuration archive gave.
+struct ConfigRead {
+  Result<BackupTree> Tree;
+  bool TakenForV1 = false; // its bytes were taken for SecureTar v1 for want of any header
+};
+
+ConfigRead readConfigArchive(const std::string& name, const TarEntry& entry, const ByteReader& data,
+                             const BackupOptions& options, std::optional<bool> declared) {
+  ConfigRead read;
+  auto [inner, openErr] = OpenInnerStream(data, name, options.Key, {entry.Size, declared});
+  read.TakenForV1 = inner.TakenForV1;
+  if (Failed(openErr)) {
+    read.Tree.Err = openErr;
+    return read;
+  }
+  BackupTree& tree = read.Tree.Value;
+  tree.Encryption = inner.Encryption;
+  TreeBuilder builder{options, tree};
+  if (Error e = ReadTar(inner.Tar, [&](const TarEntry& innerEntry,
+                                       const ByteReader& d) { return builder.add(innerEntry, d); });
+      Failed(e)) {
+    read.Tree = {{}, e};
+    return read;
+  }
+  // Whatever follows the inner archive's end block (padding, or the rest of a damaged
+  // stream) is drained, so a broken tail still reports as damage.
+  char sink[4096];
+  for (;;) {
+    auto [count, err] = inner.Tar(sink, sizeof sink);
+    if (Failed(err)) {
+      read.Tree = {{}, err};
+      return read;
+    }
+    if (count == 0) break;
+  }
+  return read;
+}
+
+} // namespace
+
 Result<BackupTree> ReadBackupStream(const ByteReader& outer, const BackupOptions& options) {
-  BackupTree tree;
+  std::string backupJson;
+  std::optional<bool> declared;
   bool foundConfig = false;
+  ConfigRead config;
   Error walkErr = ReadTar(outer, [&](const TarEntry& entry, const ByteReader& data) -> Error {
     const auto clean = cleanMemberName(entry.Name);
     if (!clean || entry.Kind != EntryKind::File) return {};
     if (*clean == "backup.json" && entry.Size <= kMaxBackupJsonBytes) {
       auto [bytes, err] = readWhole(data, entry.Size);
       if (Failed(err)) return err;
-      tree.BackupJson = std::move(bytes);
+      backupJson = std::move(bytes);
+      declared = declaredProtected(backupJson);
       return {};
     }
-    if (!isConfigArchive(*clean) || foundConfig) return {};
+    if (!isConfigArchive(*clean)) return {};
+    // A later configuration archive replaces an earlier one, as a restore keeps the last; the
+    // earlier one's tree is dropped before the later one is read.
     foundConfig = true;
-    auto [inner, openErr] = OpenInnerStream(data, *clean, options.Key);
-    if (Failed(openErr)) return openErr;
-    tree.Encryption = inner.Encryption;
-    TreeBuilder builder{options, tree};
-    if (Error e =
-            ReadTar(inner.Tar, [&](const TarEntry& innerEntry,
-                                   const ByteReader& d) { return builder.add(innerEntry, d); });
-        Failed(e)) {
-      return e;
-    }
-    // Whatever follows the inner archive's end block (padding, or the rest of a damaged
-    // stream) is drained, so a broken tail still reports as damage.
-    char sink[4096];
-    for (;;) {
-      auto [count, err] = inner.Tar(sink, sizeof sink);
-      if (Failed(err)) return err;
-      if (count == 0) break;
-    }
+    config = ConfigRead{};
+    config = readConfigArchive(*clean, entry, data, options, declared);
+    const Error& err = config.Tree.Err;
+    // A wrong or missing key of a SecureTar header is final: every archive of the backup shares
+    // it. Bytes merely taken for v1 wait for backup.json, which may yet say they are no archive.
+    if (Failed(err) && isKeyError(err) && !(config.TakenForV1 && !declared)) return err;
     return {};
   });
   if (Failed(walkErr)) return {{}, walkErr};
@@ -180,7 +229,14 @@ Result<BackupTree> ReadBackupStream(const ByteReader& outer, const BackupOptions
             MakeError(ErrKind::Refused, "el archivo no contiene la configuración de Home Assistant "
                                         "(homeassistant.tar.gz)")};
   }
-  return {std::move(tree), {}};
+  if (Failed(config.Tree.Err)) {
+    if (config.TakenForV1 && declared == false && isKeyError(config.Tree.Err)) {
+      return {{}, NotAnArchive()};
+    }
+    return {{}, config.Tree.Err};
+  }
+  config.Tree.Value.BackupJson = std::move(backupJson);
+  return std::move(config.Tree);
 }
 
 Result<BackupTree> ReadBackup(const std::string& path, const BackupOptions& options) {

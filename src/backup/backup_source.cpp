@@ -27,8 +27,9 @@ constexpr std::uint64_t kLogTailBytes = 12 * kMiB;   // the end of home-assistan
 
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
+// '/' always; the platform's own separator too where it is another ('\\' on Windows).
 bool isSeparator(char c) {
-  return c == '/' || c == kSeparator;
+  return c == '/' || (kSeparator != '/' && c == kSeparator);
 }
 
 // Storage files the scan opens: its registries, the dashboards and the stores' records.

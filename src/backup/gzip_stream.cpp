@@ -14,6 +14,7 @@ struct GzipState {
   bool Ready = false;     // inflateInit2 succeeded
   bool Ended = false;     // the last member ended together with the input
   bool NeedReset = false; // a member ended; the next bytes start a new one
+  bool Refused = false;   // inflate refused the data
   std::vector<unsigned char> In = std::vector<unsigned char>(64 * 1024);
 
   Result<std::size_t> read(char* buf, std::size_t n);
@@ -52,6 +53,7 @@ Result<std::size_t> GzipState::read(char* buf, std::size_t n) {
     if (rc == Z_STREAM_END) {
       NeedReset = true;
     } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      Refused = true;
       return {0, DamagedBackup("datos comprimidos no válidos")};
     }
   }
@@ -66,6 +68,10 @@ GzipStream::GzipStream(ByteReader compressed) : state_(std::make_unique<GzipStat
 
 GzipStream::~GzipStream() {
   if (state_->Ready) inflateEnd(&state_->Z);
+}
+
+bool GzipStream::RefusedData() const {
+  return state_->Refused;
 }
 
 ByteReader GzipStream::Reader() {

@@ -22,6 +22,10 @@ public:
   // Valid while this object lives.
   ByteReader Reader();
 
+  // Whether the last failure was the decompressor refusing the data (as opposed to the input
+  // breaking off or failing).
+  bool RefusedData() const;
+
 private:
   std::unique_ptr<GzipState> state_;
 };

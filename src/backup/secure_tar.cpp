@@ -34,6 +34,19 @@ bool isGzip(std::string_view head) {
          static_cast<unsigned char>(head[1]) == 0x8b;
 }
 
+// A whole gzip member header (RFC 1952): the signature, deflate, no reserved flag, a known
+// extra-flags value and operating system. Noise from a wrong key passes the signature alone once
+// in 65,536 keys; all of it, about once in 10^12.
+bool isGzipHeader(std::string_view head) {
+  if (head.size() < 10 || !isGzip(head)) return false;
+  const auto byte = [&head](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+  const bool deflate = byte(2) == 8;
+  const bool noReservedFlag = (byte(3) & 0xE0) == 0;
+  const bool knownExtra = byte(8) == 0 || byte(8) == 2 || byte(8) == 4;
+  const bool knownSystem = byte(9) <= 13 || byte(9) == 255;
+  return deflate && noReservedFlag && knownExtra && knownSystem;
+}
+
 bool isTar(std::string_view head) {
   return head.size() >= 262 && head.substr(257, 5) == "ustar";
 }
@@ -108,8 +121,8 @@ struct CbcLayer {
     Held.clear();
     if (First && !data.empty()) {
       First = false;
-      // A wrong key turns the first block into noise: the gzip signature would be gone.
-      if (ExpectGzip && !isGzip(data)) return MakeError(ErrKind::Refused, kWrongKeyMessage);
+      // A wrong key turns the first block into noise: the gzip header would be gone.
+      if (ExpectGzip && !isGzipHeader(data)) return MakeError(ErrKind::Refused, kWrongKeyMessage);
     }
     if (!end) {
       Held = data.substr(data.size() - 16);
@@ -239,6 +252,29 @@ ByteReader prefixed(InnerStream& out, std::string head, ByteReader rest) {
   return [p](char* buf, std::size_t n) { return p->read(buf, n); };
 }
 
+// Bytes of a tar header: once a whole one came through, the data made sense from its start.
+constexpr std::uint64_t kTarHeaderBytes = 512;
+
+// Under AES-CBC nothing authenticates the data: a wrong key that happens to leave a gzip header in
+// place shows as compressed data that makes no sense from the start. Refused before the first tar
+// header is whole, it is the key's fault; later, the archive's.
+struct KeyCheckedGzip {
+  std::shared_ptr<GzipStream> Gzip;
+  ByteReader Inner;
+  std::uint64_t Delivered = 0;
+  Result<std::size_t> read(char* buf, std::size_t n) {
+    auto [count, err] = Inner(buf, n);
+    if (Failed(err)) {
+      if (Delivered < kTarHeaderBytes && Gzip->RefusedData()) {
+        return {0, MakeError(ErrKind::Refused, kWrongKeyMessage)};
+      }
+      return {0, err};
+    }
+    Delivered += count;
+    return {count, {}};
+  }
+};
+
 // Gunzips `plain` when it starts with the gzip signature; passes a tar through.
 Error finish(InnerStream& out, ByteReader plain) {
   std::string head(2, '\0');
@@ -248,8 +284,18 @@ Error finish(InnerStream& out, ByteReader plain) {
   ByteReader all = prefixed(out, head, std::move(plain));
   if (isGzip(head)) {
     auto gz = std::make_shared<GzipStream>(std::move(all));
-    out.Tar = gz->Reader();
     out.Layers.push_back(gz);
+    if (out.Encryption == InnerEncryption::SecureTarV1 ||
+        out.Encryption == InnerEncryption::SecureTarV2) {
+      auto checked = std::make_shared<KeyCheckedGzip>();
+      checked->Gzip = gz;
+      checked->Inner = gz->Reader();
+      KeyCheckedGzip* c = checked.get();
+      out.Layers.push_back(checked);
+      out.Tar = [c](char* buf, std::size_t n) { return c->read(buf, n); };
+    } else {
+      out.Tar = gz->Reader();
+    }
   } else {
     out.Tar = std::move(all);
   }
@@ -258,8 +304,12 @@ Error finish(InnerStream& out, ByteReader plain) {
 
 } // namespace
 
+Error NotAnArchive() {
+  return DamagedBackup("la configuración guardada no es un archivo tar ni gzip");
+}
+
 Result<InnerStream> OpenInnerStream(ByteReader member, const std::string& name,
-                                    const BackupKeySource& key) {
+                                    const BackupKeySource& key, const InnerHints& hints) {
   InnerStream out;
   std::string head(kPeekBytes, '\0');
   auto [got, err] = ReadFull(member, head.data(), head.size());
@@ -303,10 +353,14 @@ Result<InnerStream> OpenInnerStream(ByteReader member, const std::string& name,
       plain = std::move(r);
     }
   } else {
-    // v1 has no header: 16 bytes of salt, then whole cipher blocks.
+    // v1 has no header: 16 bytes of salt, then whole cipher blocks. Bytes of another length, or of
+    // a backup declared unprotected, are no archive at all, and no key is asked for them.
+    const bool wholeBlocks = hints.Size >= kSaltBytes + 16 && (hints.Size - kSaltBytes) % 16 == 0;
+    if (hints.Protected == false || !wholeBlocks) return {{}, NotAnArchive()};
     if (head.size() < kSaltBytes + 16) return {{}, DamagedBackup("datos cifrados cortados")};
+    out.TakenForV1 = true;
     auto [keyText, keyErr] = askKey(key);
-    if (Failed(keyErr)) return {{}, keyErr};
+    if (Failed(keyErr)) return {std::move(out), keyErr};
     out.Encryption = InnerEncryption::SecureTarV1;
     ByteReader rest = prefixed(out, head.substr(kSaltBytes), std::move(member));
     auto [r, e] = openCbc(out, std::move(rest), std::string_view(head).substr(0, kSaltBytes),
@@ -314,7 +368,8 @@ Result<InnerStream> OpenInnerStream(ByteReader member, const std::string& name,
     if (Failed(e)) return {{}, e};
     plain = std::move(r);
   }
-  if (Error e = finish(out, std::move(plain)); Failed(e)) return {{}, e};
+  // The wrong-key refusal of the first decrypted block comes from here: it keeps the guess said.
+  if (Error e = finish(out, std::move(plain)); Failed(e)) return {std::move(out), e};
   return {std::move(out), {}};
 }
 

@@ -50,12 +50,12 @@ private:
   };
 
   std::size_t capacity_;
-  void* block_ = nullptr;       // from AllocateLargeBlock, with blockBytes_ reserved
-  std::size_t blockBytes_ = 0;  // the mapping, a little larger than the capacity for alignment
-  char* base_ = nullptr;        // where the ring starts inside the block
-  bool failed_ = false;         // the system refused the block: nothing is taken
-  std::deque<Slot> slots_;      // regions in the order they were taken
-  std::size_t head_ = 0;        // where the next region goes when it fits there
+  void* block_ = nullptr;      // from AllocateLargeBlock, with blockBytes_ reserved
+  std::size_t blockBytes_ = 0; // the mapping, a little larger than the capacity for alignment
+  char* base_ = nullptr;       // where the ring starts inside the block
+  bool failed_ = false;        // the system refused the block: nothing is taken
+  std::deque<Slot> slots_;     // regions in the order they were taken
+  std::size_t head_ = 0;       // where the next region goes when it fits there
   std::size_t held_ = 0;
   std::uint64_t nextId_ = 1;
 };

@@ -83,7 +83,7 @@ struct WalkOptions {
   // Where the walk takes and keeps its listings; none: every folder is opened and listed.
   WalkMemo* Memo = nullptr;
   // What the visitor will do, for a source that lists and reads ahead.
-  WalkIntent Intent;
+  WalkIntent Intent{};
 };
 
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending

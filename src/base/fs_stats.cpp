@@ -4,9 +4,8 @@
 namespace corvanto {
 
 FsCallCounters::operator FsCallCounts() const {
-  return FsCallCounts{PathStats.load(),   EntryStats.load(), HandleStats.load(),
-                      FolderOpens.load(), FileOpens.load(),  FileReads.load(),
-                      BytesRead.load()};
+  return FsCallCounts{PathStats.load(), EntryStats.load(), HandleStats.load(), FolderOpens.load(),
+                      FileOpens.load(), FileReads.load(),  BytesRead.load()};
 }
 
 FsCallCounters& FsCalls() {

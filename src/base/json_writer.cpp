@@ -1,6 +1,7 @@
 // The fixed-layout JSON writer and its string escaping.
 #include "base/json_writer.h"
 
+#include "base/control_escape.h"
 #include "base/utf8.h"
 
 namespace corvanto {
@@ -9,9 +10,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Bytes that go out as they are: printable ASCII other than the escaped few.
+// Bytes that go out as they are: printable ASCII (DEL is a control) other than the escaped few.
 bool plainAscii(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
 }
 
 } // namespace
@@ -70,7 +71,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
         out.append("\\u0026");
         break;
       default:
-        if (c < 0x20) {
+        if (c < 0x20 || c == 0x7F) {
           out.append("\\u00");
           out.push_back(kHex[c >> 4]);
           out.push_back(kHex[c & 0x0F]);
@@ -78,10 +79,13 @@ void AppendJsonString(std::string& out, std::string_view s) {
           out.push_back(static_cast<char>(c));
         }
       }
-    } else if (len == 3 && s.substr(i, 3) == "\xE2\x80\xA8") {
-      out.append("\\u2028");
-    } else if (len == 3 && s.substr(i, 3) == "\xE2\x80\xA9") {
-      out.append("\\u2029");
+    } else if (const char32_t cp = DecodeUtf8(s, i).CodePoint;
+               cp == 0x2028 || cp == 0x2029 || (cp >= 0x80 && cp <= 0x9F) || IsBidiControl(cp)) {
+      // Line separators would end a script line; C1 and bidirectional controls would steer a
+      // terminal showing the text, or reorder what surrounds them.
+      out.append("\\u");
+      for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_back(kHex[(cp >> shift) & 0x0F]);
     } else {
       out.append(s.substr(i, len));
     }

@@ -1,6 +1,7 @@
 // A JSON text writer with a fixed, byte-exact layout: two spaces per level, "key": value, empty
 // containers as {} or [] on their key's line, and escaping that keeps the text safe to embed in
-// HTML (\u003c, \u003e, \u0026, \u2028, \u2029). Invalid UTF-8 bytes become U+FFFD.
+// HTML (\u003c, \u003e, \u0026, \u2028, \u2029) and to show on a terminal (every control: C0, DEL,
+// C1 and the controls of bidirectional text as \u forms). Invalid UTF-8 bytes become U+FFFD.
 //
 // Example:
 //   JsonWriter w;

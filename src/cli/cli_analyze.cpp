@@ -12,7 +12,7 @@ namespace corvanto {
 namespace {
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "corvanto: %s\n", message.c_str());
+  PrintProgramMessage(message);
   return 1;
 }
 

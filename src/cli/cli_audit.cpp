@@ -23,7 +23,7 @@ constexpr const char* kLatest = "latest";
 constexpr const char* kStdout = "-";
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "corvanto: %s\n", message.c_str());
+  PrintProgramMessage(message);
   return kExitFailed;
 }
 
@@ -53,18 +53,20 @@ int RunAudit(const AuditCliOptions& options) {
   const bool backup = !options.Backup.empty();
   const std::string config = TrimUnicodeSpace(backup ? options.Backup : options.Config);
   const std::string latest = latestSnapshot(ui);
-  if (options.Before == kLatest) {
+  const bool beforeLatest = options.Before == kLatest;
+  if (beforeLatest) {
     if (latest.empty()) {
       return fail("no hay ningún inventario ANTES en " + ApplicationFolder(ui.localAppData()) +
                   "; guárdalo con corvanto capture antes de actualizar, u omite --before para "
                   "una auditoría sin comparación");
     }
-    session.Before = latest;
+    // The flow takes the newest capture that can be used, passing over (and naming) the others.
+    session.Before.clear();
   } else if (options.Before.empty() && !latest.empty()) {
-    std::fprintf(stderr,
-                 "corvanto: hay un inventario local, %s; esta auditoría no lo usa. Para "
-                 "compararlo: corvanto audit %s %s --before latest\n",
-                 latest.c_str(), backup ? "--backup" : "--config", ShellQuoted(config).c_str());
+    PrintProgramMessage("hay un inventario local, " + latest +
+                        "; esta auditoría no lo usa. Para compararlo: corvanto audit " +
+                        (backup ? "--backup " : "--config ") + ShellQuoted(config) +
+                        " --before latest");
   }
 
   // Every location is judged before the scan, so a refused path costs nothing. The flow judges
@@ -96,6 +98,7 @@ int RunAudit(const AuditCliOptions& options) {
   }
 
   AuditOptions auditOptions;
+  auditOptions.BeforeLatest = beforeLatest;
   auditOptions.JsonText = options.Json == kStdout;
   auditOptions.JsonPath = auditOptions.JsonText ? std::string() : options.Json;
   const AuditResult result = auditAfter(ui, auditOptions);

@@ -27,10 +27,8 @@ int RunCapture(const CaptureOptions& options) {
     if (!exported) return kExitFailed;
   }
   if (session.StdoutFailed) {
-    std::fprintf(stderr,
-                 "corvanto: no se puede escribir la salida estándar (el inventario sí se guardó "
-                 "en %s)\n",
-                 state.lastSavedSnapshot.c_str());
+    PrintProgramMessage("no se puede escribir la salida estándar (el inventario sí se guardó en " +
+                        state.lastSavedSnapshot + ")");
     return kExitFailed;
   }
   return kExitDone;

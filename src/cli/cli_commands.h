@@ -17,6 +17,10 @@ inline constexpr int kExitFailOn = 3; // report written and the --fail-on level 
 // full disk, a closed pipe), which the commands treat as a failure.
 bool WriteStdout(std::string_view text);
 
+// Writes "corvanto: " and `message` as one line on standard error, made printable (PrintableText):
+// the way every command states a failure or a note of its own.
+void PrintProgramMessage(std::string_view message);
+
 // Where the configuration is read from, on every command that scans one: the folder (--config)
 // or a backup file (--backup), whose key comes from --key-file, CORVANTO_BACKUP_KEY or the
 // terminal. The syntax lets exactly one of the two through.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "cli/main_cli.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
   // so reports are the same on every machine.
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");
+  // Ctrl+C while a file is being written leaves neither the file nor its temporary.
+  corvanto::RemoveTemporariesOnInterrupt();
   return corvanto::RunCli(std::vector<std::string>(argv, argv + argc));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/utf8.h"
 #include "cli/main_cli.h"
 
@@ -21,5 +22,7 @@ int wmain(int argc, wchar_t** argv) {
   args.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i)
     args.push_back(corvanto::Utf8FromWide(argv[i]));
+  // Ctrl+C while a file is being written leaves neither the file nor its temporary.
+  corvanto::RemoveTemporariesOnInterrupt();
   return corvanto::RunCli(args);
 }

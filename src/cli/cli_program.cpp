@@ -16,6 +16,12 @@ bool WriteStdout(std::string_view text) {
   return std::fflush(stdout) == 0 && written;
 }
 
+void PrintProgramMessage(std::string_view message) {
+  const std::string line = "corvanto: " + PrintableText(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 int RunWithoutArguments(const std::string& help) {
   if (!IsTerminal(StdStream::In) || !IsTerminal(StdStream::Out)) {
     std::fwrite(help.data(), 1, help.size(), stderr);

@@ -18,17 +18,17 @@ int RunScan(const ScanOptions& options) {
   if (options.Stats) {
     // What the scan asked of the file system, for measuring its cost in round trips.
     request.scanned = [](const FsCallCounts& spent) {
-      std::fprintf(stderr, "corvanto: %s\n", FsCallCountsText(spent).c_str());
+      PrintProgramMessage(FsCallCountsText(spent));
     };
   }
   // Written in pieces as it is made: the text of a large folder is never held whole.
   const ScanTextResult r = WriteScanText(request, WriteStdout);
   if (Failed(r.ScanError)) {
-    std::fprintf(stderr, "corvanto: %s\n", r.ScanError.Message.c_str());
+    PrintProgramMessage(r.ScanError.Message);
     return 1;
   }
   if (r.SinkRefused) {
-    std::fprintf(stderr, "corvanto: no se puede escribir la salida estándar\n");
+    PrintProgramMessage("no se puede escribir la salida estándar");
     return 1;
   }
   return 0;

@@ -340,7 +340,8 @@ Precheck precheck(const CLI::App& app, const std::vector<std::string>& args) {
 }
 
 int usageError(const std::string& message, const std::string& helpCommand) {
-  std::fprintf(stderr, "corvanto: %s\nAyuda: %s\n", message.c_str(), helpCommand.c_str());
+  PrintProgramMessage(message);
+  std::fprintf(stderr, "Ayuda: %s\n", helpCommand.c_str());
   return kExitUsage;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/control_escape.h"
 #include "base/dir_list.h"
 #include "base/host.h"
 #include "base/path_join.h"
@@ -132,27 +133,7 @@ std::string ReportPathFor(const std::string& option, const std::string& suggeste
 }
 
 std::string PrintableText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      continue;
-    }
-    // C1 controls are two bytes in UTF-8: 0xC2 followed by 0x80..0x9F.
-    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c1) {
-      const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : c;
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
-      out += escaped;
-      continue;
-    }
-    out.push_back(static_cast<char>(c));
-  }
-  return out;
+  return EscapeControls(text, LineBreaks::Keep);
 }
 
 std::optional<std::string> ReadInputLine() {

@@ -47,8 +47,9 @@ std::string ReportPathFor(const std::string& option, const std::string& suggeste
 // A Ui over `session`, which must outlive it.
 Ui MakeCliUi(CliSession& session);
 
-// `text` made safe to print: "\r\n" becomes "\n", and control characters other than line feed
-// and tab (which could steer a terminal) are written as "\xNN".
+// `text` made safe to print, the one escaping of everything the command line shows: "\r\n" becomes
+// "\n", and control characters other than line feed and tab (which could steer a terminal) and the
+// controls of bidirectional text are written as visible escapes (EscapeControls).
 std::string PrintableText(std::string_view text);
 
 // One line read from stdin without its line end, at most 64 KiB kept; nothing at end of input.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/control_escape.h"
 #include "base/file_io.h"
 #include "base/path_join.h"
 #include "flows/config_choice.h"
@@ -39,27 +40,31 @@ std::string incompleteReasons(const Snapshot& inventory, std::size_t textSize,
   }
   const std::vector<std::string>& errors = inventory.ReadErrors;
   for (std::size_t i = 0; i < errors.size() && i < kListedReadErrors; ++i) {
-    text += "- " + errors[i] + "\n";
+    // A file name may hold a line break: each reason stays on its own line.
+    text += "- " + EscapeControls(errors[i], LineBreaks::Escape) + "\n";
   }
   if (errors.size() > kListedReadErrors) {
     text += "- y " + std::to_string(errors.size() - kListedReadErrors) +
             " errores de lectura más (" + std::to_string(errors.size()) + " en total)\n";
   }
   if (text.empty()) {
-    text = "- " + refusal.Message + "\n";
+    text = "- " + EscapeControls(refusal.Message, LineBreaks::Escape) + "\n";
   }
   return text;
 }
 
-// Writes `text` to a new file; a file this call created but could not complete is removed, so
-// no partial inventory is left for the audit screen to offer.
-Error writeWhole(const std::string& path, std::string_view text) {
-  return WriteNewFile(path, [&path, text](const FileSink& sink) {
-    if (Error written = sink(text); Failed(written)) {
-      return Wrap("no se pudo escribir " + path, written);
-    }
-    return Error{};
-  });
+// Writes `text` to a new file outside the configuration `root`; it carries its name only once it
+// is whole and on disk, so no partial inventory is ever left for the audit to take.
+Error writeWhole(const std::string& path, std::string_view text, const std::string& root) {
+  return WriteNewFile(
+      path,
+      [&path, text](const FileSink& sink) {
+        if (Error written = sink(text); Failed(written)) {
+          return Wrap("no se pudo escribir " + path, written);
+        }
+        return Error{};
+      },
+      OutsideConfigCheck(root));
 }
 
 // What one capture carries from step to step.
@@ -152,7 +157,7 @@ void afterCheck(const CaptureRunPtr& run) {
         // The last moment a stop is taken: once begun, the write runs to its end.
         if (flows_internal::stopRequested(run->ui)) return;
         run->writing = true;
-        run->saved = writeWhole(run->dest, run->text);
+        run->saved = writeWhole(run->dest, run->text, run->root);
       },
       [run] { afterSave(run); });
 }
@@ -171,7 +176,7 @@ void afterScan(const CaptureRunPtr& run) {
   const std::string& version = run->scanned.Value.CoreVersion;
   if (const VersionCheck v = versionIsNewer(version); v.known && v.newer) {
     ui.msgbox("Versión ya actualizada",
-              "La carpeta indica Home Assistant " + version +
+              "La carpeta indica Home Assistant " + EscapeControls(version, LineBreaks::Escape) +
                   ". No es correcto guardarla como captura ANTES. " +
                   (ui.nextStep ? ui.nextStep(NextStep::AuditInstead, run->root, {})
                                : "Pulsa Volver y elige SÍ para auditar la instalación actual."),

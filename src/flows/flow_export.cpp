@@ -20,6 +20,7 @@ struct ExportRun {
   std::function<void(bool)> done;
   std::string src;
   std::string dest;
+  std::string root; // the configuration the copy must stay out of
   Error readError;
   Error writeError;
 };
@@ -32,7 +33,8 @@ void finish(const ExportRunPtr& run, bool written) {
 void copyFile(ExportRun& run) {
   auto [bytes, readError] = ReadFileBounded(run.src, flows_internal::kMaxInventoryBytes);
   run.readError = readError;
-  if (!Failed(readError)) run.writeError = WriteNewFile(run.dest, bytes);
+  if (!Failed(readError))
+    run.writeError = WriteNewFile(run.dest, bytes, OutsideConfigCheck(run.root));
 }
 
 void afterCopy(const ExportRunPtr& run) {
@@ -76,6 +78,7 @@ void StartExport(const Ui& ui, const FlowState& state, std::function<void(bool w
     finish(run, false);
     return;
   }
+  run->root = root;
   run->dest = JoinClean(dir, "copia_inventario_" + inventoryStamp(ui.localTime()) + ".json");
   if (Error e = CheckOutputOutsideConfig(run->dest, root); Failed(e)) {
     ui.msgbox("Ubicación no válida", e.Message, kIconError);

@@ -2,7 +2,6 @@
 // application folder, the newest saved inventory, the version threshold and file-name stamps.
 #include "flows/flows.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -30,39 +29,6 @@ bool isFolder(const std::string& path) {
 // Never created: only handed to the location rules so that they judge an existing level as the
 // folder that would receive output.
 constexpr const char* kProbeName = ".auditor-check-not-created";
-
-// First year.month that ships the built-in Marketplace.
-constexpr std::int64_t kThresholdYear = 2026;
-constexpr std::int64_t kThresholdMonth = 11;
-
-void skipBlanks(std::string_view s, std::size_t& at) {
-  while (at < s.size() &&
-         (s[at] == ' ' || s[at] == '\t' || s[at] == '\r' || s[at] == '\v' || s[at] == '\f')) {
-    ++at;
-  }
-}
-
-// An optionally signed decimal integer at `at`, after blanks; false when absent or beyond 64 bits.
-bool readInteger(std::string_view s, std::size_t& at, std::int64_t& out) {
-  skipBlanks(s, at);
-  std::string digits;
-  if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
-    if (s[at] == '-') {
-      digits.push_back('-');
-    }
-    ++at;
-  }
-  const std::size_t first = at;
-  while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
-    ++at;
-  }
-  if (at == first) {
-    return false;
-  }
-  digits.append(s.substr(first, at - first));
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-  return ec == std::errc() && end == digits.data() + digits.size();
-}
 
 std::string stampOf(const std::tm& t) {
   char buffer[64];
@@ -158,7 +124,24 @@ OutputCheck CheckOutputLocation(const std::string& path, const std::string& conf
   return {std::move(refusal), taken};
 }
 
-std::string latestSnapshot(const Ui& ui) {
+bool IsCaptureName(std::string_view name) {
+  // "antes_" YYYYMMDD "_" hhmmss "_000000000" ".json", as inventoryStamp writes it.
+  constexpr std::string_view kPrefix = "antes_";
+  constexpr std::string_view kSuffix = "_000000000.json";
+  constexpr std::size_t kStampDigits = 8 + 1 + 6;
+  if (name.size() != kPrefix.size() + kStampDigits + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix)) {
+    return false;
+  }
+  const std::string_view stamp = name.substr(kPrefix.size(), kStampDigits);
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    const bool separator = i == 8;
+    if (separator ? stamp[i] != '_' : (stamp[i] < '0' || stamp[i] > '9')) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> savedCaptures(const Ui& ui) {
   const std::string root = ui.localAppData();
   if (root.empty()) {
     return {};
@@ -168,31 +151,20 @@ std::string latestSnapshot(const Ui& ui) {
   if (!entries) {
     return {};
   }
-  // The listing is in ascending byte order, so the last name kept is the newest capture. Kinds
-  // come from the entries themselves: a link is never taken for the folder it names.
-  const DirEntry* newest = nullptr;
-  for (const DirEntry& entry : *entries) {
-    if (entry.Kind != EntryKind::Directory && entry.Name.starts_with("antes_") &&
-        entry.Name.ends_with(".json")) {
-      newest = &entry;
+  // The listing is in ascending byte order, which for these names is time order. Kinds come from
+  // the entries themselves: a link is never taken for the folder it names.
+  std::vector<std::string> captures;
+  for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+    if (it->Kind != EntryKind::Directory && IsCaptureName(it->Name)) {
+      captures.push_back(JoinClean(dir, it->Name));
     }
   }
-  return newest ? JoinClean(dir, newest->Name) : std::string();
+  return captures;
 }
 
-VersionCheck versionIsNewer(std::string_view s) {
-  std::size_t at = 0;
-  std::int64_t year = 0;
-  std::int64_t month = 0;
-  if (!readInteger(s, at, year) || at >= s.size() || s[at] != '.') {
-    return {};
-  }
-  ++at;
-  if (!readInteger(s, at, month)) {
-    return {};
-  }
-  const bool newer = year > kThresholdYear || (year == kThresholdYear && month >= kThresholdMonth);
-  return {newer, true};
+std::string latestSnapshot(const Ui& ui) {
+  std::vector<std::string> captures = savedCaptures(ui);
+  return captures.empty() ? std::string() : std::move(captures.front());
 }
 
 std::string inventoryStamp(const std::tm& local) {

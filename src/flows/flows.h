@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "flows/ui.h"
+#include "inventory/core_version.h"
 
 namespace corvanto {
 
@@ -33,17 +35,19 @@ struct OutputCheck {
 };
 OutputCheck CheckOutputLocation(const std::string& path, const std::string& config);
 
-// Full path of the newest "antes_*.json" in the application folder; empty when there is none
-// or the folder cannot be listed. Creates nothing.
+// Whether `name` is the name a capture gives its file: "antes_" + the inventory stamp + ".json"
+// (antes_20261105_102030_000000000.json). Temporary files, copies and any other "antes_" name
+// are not.
+bool IsCaptureName(std::string_view name);
+
+// Full paths of the capture files in the application folder (IsCaptureName; folders left out),
+// newest first. Empty when there is none or the folder cannot be listed. Creates nothing.
+std::vector<std::string> savedCaptures(const Ui& ui);
+
+// The first of savedCaptures: the newest capture file; empty when there is none.
 std::string latestSnapshot(const Ui& ui);
 
-// Whether a Home Assistant version text is 2026.11 or later. `known` is false (and `newer` with
-// it) when the text does not start with two numbers.
-struct VersionCheck {
-  bool newer = false;
-  bool known = false;
-};
-VersionCheck versionIsNewer(std::string_view s);
+// versionIsNewer (2026.11 or later) is in inventory/core_version.h, shared with the analysis.
 
 // File-name stamps of a local time: "YYYYMMDD_hhmmss_000000000" for inventories and copies
 // (the nine zeros are fixed), "YYYYMMDD_hhmmss" for reports.
@@ -57,6 +61,10 @@ struct AuditOptions {
   std::string JsonPath;
   // The report JSON is returned in AuditResult::Json instead of written to a file.
   bool JsonText = false;
+  // The before-inventory is the newest capture of the application folder (savedCaptures) that
+  // passes its vetting and, once the folder is scanned, is not of another installation; each
+  // capture passed over is named in a message. The before-inventory box is not read.
+  bool BeforeLatest = false;
 };
 
 // Scans the configuration folder into a new inventory file in the application folder; refuses a

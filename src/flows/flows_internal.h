@@ -7,6 +7,7 @@
 
 #include "analysis/report.h"
 #include "base/error.h"
+#include "base/file_io.h"
 #include "flows/config_choice.h"
 #include "inventory/inventory.h"
 #include "inventory/snapshot.h"
@@ -45,16 +46,20 @@ struct ReportOutputs {
   std::string PagePath;  // empty: no page
   std::string JsonPath;  // empty: no JSON file
   bool JsonText = false; // the JSON handed back in WrittenReport::Json
+  FolderCheck Check;     // judges the folder of each file as it is written (may be empty)
 };
 
-// What became of the outputs; nothing is written after a failure.
+// What became of the outputs: both files or neither. The error of the file that failed names
+// both files when both were asked for.
 struct WrittenReport {
   Error PageError;
   Error JsonError;
   std::string Json; // when ReportOutputs::JsonText asked for it
 };
 
-// Writes the page of `report` and then its JSON, as `outputs` ask, each as a new file.
+// Writes the page of `report` and its JSON, as `outputs` ask, as new files that appear together:
+// both are written and synced under temporary names first, then named; when the JSON cannot be
+// named the page just named is taken back.
 WrittenReport writeReport(const Report& report, const ReportOutputs& outputs);
 
 } // namespace flows_internal

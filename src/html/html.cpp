@@ -6,12 +6,14 @@
 
 namespace corvanto {
 
+Error WritePage(const FileSink& sink, const Report& r) {
+  PageWriter w(sink);
+  writePage(w, r);
+  return w.finish();
+}
+
 Error SaveHTML(const std::string& path, const Report& r) {
-  return WriteNewFile(path, [&r](const FileSink& sink) {
-    PageWriter w(sink);
-    writePage(w, r);
-    return w.finish();
-  });
+  return WriteNewFile(path, [&r](const FileSink& sink) { return WritePage(sink, r); });
 }
 
 } // namespace corvanto

@@ -5,10 +5,16 @@
 
 #include "analysis/report.h"
 #include "base/error.h"
+#include "base/file_io.h"
 
 namespace corvanto {
 
-// Writes the page of `r` to a new owner-only file at `path`; fails if anything exists there.
+// Hands the page of `r` to the sink of a new file in pieces (see StageNewFile), and returns the
+// sink's first failure.
+Error WritePage(const FileSink& sink, const Report& r);
+
+// Writes the page of `r` to a new owner-only file at `path` (WriteNewFile); fails if anything
+// exists there.
 Error SaveHTML(const std::string& path, const Report& r);
 
 } // namespace corvanto

@@ -38,6 +38,10 @@ Result<Snapshot> LoadSnapshot(const std::string& path);
 // read errors), for an inventory of the current state; reading, type and schema errors remain.
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path);
 
+// LoadSnapshot of the bytes of an inventory file already read: the same bound, byte-order-mark
+// rule, parse and checks, with the same errors.
+Result<Snapshot> LoadSnapshotBytes(std::string_view bytes);
+
 // Whether inventory text would pass LoadSnapshot once saved: the same size bound, parse and
 // checks, so a capture can refuse to report success for a file the audit would later refuse.
 // The error is LoadSnapshot's (ErrKind::TooLarge for the size bound).
@@ -49,8 +53,9 @@ struct VettedInventory {
   std::string Digest;
 };
 
-// Vets a before-inventory the user named: kind and size, full load, stability across reads.
-// Every refusal carries the message the user sees.
+// Vets a before-inventory the user named: kind and size, then one read whose bytes are both
+// hashed and loaded (so the digest is always that of the inventory loaded), refused when the
+// file was written while it was read. Every refusal carries the message the user sees.
 Result<VettedInventory> validateInventoryFile(const std::string& path);
 
 } // namespace corvanto

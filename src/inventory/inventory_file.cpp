@@ -155,6 +155,8 @@ public:
       if (k == "path") get(m, out.Path, w);
       if (k == "via") get(m, out.Via, w);
       if (k == "exists") get(m, out.Exists, w);
+      if (k == "guarded_element_names") get(m, out.GuardedElementNames, w);
+      if (k == "declared_in") get(m, out.DeclaredIn, w);
     });
   }
 
@@ -333,6 +335,18 @@ Result<Snapshot> LoadSnapshot(const std::string& path) {
 
 Result<Snapshot> LoadSnapshotUnchecked(const std::string& path) {
   return loadSnapshot(path, false);
+}
+
+Result<Snapshot> LoadSnapshotBytes(std::string_view bytes) {
+  // The reader's bound and byte-order-mark rule, as readObj applies them to a file.
+  if (bytes.size() > kMaxJsonBytes) {
+    return {{}, MakeError(ErrKind::TooLarge, "archivo superior a 32 MB")};
+  }
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::size_t skip = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  auto [doc, parseErr] = parseJson(bytes.substr(skip), skip);
+  if (Failed(parseErr)) return {{}, parseErr};
+  return loadDocument(doc, true);
 }
 
 Error CheckSnapshotText(std::string_view text) {

@@ -78,6 +78,11 @@ void write(JsonWriter& w, const Resource& r) {
   w.memberString("path", r.Path);
   w.memberString("via", r.Via);
   w.memberBool("exists", r.Exists);
+  if (!r.GuardedElementNames.empty()) {
+    w.key("guarded_element_names");
+    w.stringArray(r.GuardedElementNames);
+  }
+  w.optionalString("declared_in", r.DeclaredIn);
   w.endObject();
 }
 

@@ -48,6 +48,12 @@ struct Resource {
   std::string Path;                      // "path"
   std::string Via;                       // "via"
   bool Exists = false;                   // "exists"
+  // "guarded_element_names", omitted when empty: the names of ElementNames the file defines only
+  // when no other script has (customElements.get(...) || customElements.define(...)), sorted.
+  std::vector<std::string> GuardedElementNames;
+  // "declared_in", omitted when empty: the YAML file, relative to the configuration folder with
+  // '/', that declares the resource for loading (a dashboard resource or extra_module_url).
+  std::string DeclaredIn;
 };
 
 // One repair issue.
@@ -119,6 +125,9 @@ struct Snapshot {
   // Not written as such: the YAML reference walk stopped early (an unreadable folder or file, a
   // line or file over its bound, the file cap). A loaded inventory takes it from the coverage text.
   bool ReferencesPartial = false;
+  // Not written as such: the links in custom_components that lead out of the configuration folder
+  // or back to a folder that holds them, not followed. They reach the file in the coverage text.
+  std::vector<std::string> LinksNotFollowed;
 };
 
 } // namespace corvanto

@@ -1,5 +1,5 @@
-// Vetting of a before-inventory the user named: kind and size before reading, the full load, and
-// proof that the bytes did not change while they were read.
+// Vetting of a before-inventory the user named: kind and size before reading, then one read whose
+// bytes are hashed and loaded, refused when the file was written while it was read.
 #include <filesystem>
 
 #include "base/file_io.h"
@@ -23,7 +23,7 @@ Result<VettedInventory> refuse(const char* text) {
 } // namespace
 
 Result<VettedInventory> vetInventoryFile(const std::string& path,
-                                         const std::function<void()>& afterLoad) {
+                                         const std::function<void()>& afterRead) {
   const std::filesystem::path p = PathFromUtf8(path);
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::status(p, ec);
@@ -37,33 +37,35 @@ Result<VettedInventory> vetInventoryFile(const std::string& path,
     return refuse("el archivo no es un inventario legible o supera el límite permitido");
   }
 
-  // Only the digest of the first read is kept, so no two copies of the bytes are held at once.
-  std::string firstDigest;
-  {
-    auto [first, err] = ReadFileBounded(path, kMaxInventoryBytes);
-    if (err.Kind == ErrKind::TooLarge) return refuse("el archivo supera el tamaño permitido");
-    if (Failed(err)) return refuse("no se puede leer el archivo seleccionado");
-    firstDigest = Sha256Hex(first);
+  // One read: the bytes hashed are the bytes loaded, so the digest always names the inventory
+  // that was compared, however the file changes around the read.
+  auto [file, openErr] = OpenRegularFile(path);
+  if (Failed(openErr)) return refuse("no se puede leer el archivo seleccionado");
+  const Result<FileVersion> opened = file.version();
+  auto [bytes, readErr] = ReadAllBounded(file, kMaxInventoryBytes);
+  if (readErr.Kind == ErrKind::TooLarge) return refuse("el archivo supera el tamaño permitido");
+  if (Failed(readErr)) return refuse("no se puede leer el archivo seleccionado");
+  if (afterRead) afterRead();
+  // Bytes read while another program wrote them may mix two versions of the file: a mixture is
+  // no capture that ever existed, even when it parses.
+  const Result<FileVersion> read = file.version();
+  file.close();
+  if (Failed(opened.Err) || Failed(read.Err)) {
+    return refuse("no se puede comprobar el archivo seleccionado");
+  }
+  if (!(opened.Value == read.Value) || read.Value.Size != bytes.size()) {
+    return refuse("el archivo cambió durante la lectura; selecciónalo de nuevo");
   }
 
-  auto [inventory, loadErr] = LoadSnapshot(path);
+  std::string digest = Sha256Hex(bytes);
+  // An empty digest means the platform's hash failed: the baseline could not be named then.
+  if (digest.empty()) return refuse("no se puede comprobar el archivo seleccionado");
+  auto [inventory, loadErr] = LoadSnapshotBytes(bytes);
   if (loadErr.Kind == ErrKind::BadJSON) {
     return refuse("el archivo JSON está dañado o incompleto; selecciona otro inventario");
   }
   if (Failed(loadErr)) return {{}, loadErr};
-  if (afterLoad) afterLoad();
-
-  auto [third, thirdErr] = ReadFileBounded(path, kMaxInventoryBytes);
-  if (Failed(thirdErr)) return refuse("no se puede comprobar el archivo seleccionado");
-  const std::string thirdDigest = Sha256Hex(third);
-  // An empty digest means the platform's hash failed: nothing can be compared then.
-  if (firstDigest.empty() || thirdDigest.empty()) {
-    return refuse("no se puede comprobar el archivo seleccionado");
-  }
-  if (firstDigest != thirdDigest) {
-    return refuse("el archivo cambió durante la lectura; selecciónalo de nuevo");
-  }
-  return {{std::move(inventory), std::move(firstDigest)}, {}};
+  return {{std::move(inventory), std::move(digest)}, {}};
 }
 
 Result<VettedInventory> validateInventoryFile(const std::string& path) {

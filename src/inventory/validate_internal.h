@@ -1,4 +1,5 @@
-// Test seam of the before-inventory vetting: lets a test act between its reads.
+// Test seam of the before-inventory vetting: lets a test act between its read and its check that
+// the file did not change.
 #pragma once
 
 #include <functional>
@@ -8,9 +9,9 @@
 
 namespace corvanto {
 
-// validateInventoryFile, calling `afterLoad` (when set) after the full load and before the last
-// read of the file.
+// validateInventoryFile, calling `afterRead` (when set) once the bytes are read and before the
+// open file is examined again.
 Result<VettedInventory> vetInventoryFile(const std::string& path,
-                                         const std::function<void()>& afterLoad);
+                                         const std::function<void()>& afterRead);
 
 } // namespace corvanto

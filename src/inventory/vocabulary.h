@@ -34,5 +34,8 @@ inline constexpr std::string_view kSignalAirzoneCloudStatusFailure = "AIRZONE_CL
 inline constexpr std::string_view kPartialReadingNote =
     "; lectura parcial o límite de archivos alcanzado";
 inline constexpr std::string_view kPartialReadingWords = "lectura parcial";
+// Followed by the names of the links in custom_components that were not followed, joined with ", ".
+inline constexpr std::string_view kLinksNotFollowedNote =
+    "; enlaces de custom_components no seguidos (fuera de la carpeta o en bucle): ";
 
 } // namespace corvanto

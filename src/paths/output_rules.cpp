@@ -3,6 +3,7 @@
 #include "paths/output_rules.h"
 
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/windows_path.h"
@@ -25,6 +26,9 @@ Result<std::string> absolutePath(const std::string& p, const PathPlatform& platf
 Error refusal(std::string_view text) {
   return MakeError(ErrKind::Refused, std::string(text));
 }
+
+constexpr std::string_view kInsideConfig =
+    "guarda el resultado fuera de la configuración de Home Assistant";
 
 } // namespace
 
@@ -108,12 +112,23 @@ Error checkOutputOutsideConfig(const std::string& out, const std::string& config
   if (Failed(relative.Err)) return {}; // another drive letter
   const std::string& r = relative.Value;
   const bool above = r == ".." || r.rfind("..\\", 0) == 0; // "..old" is a folder inside
-  if (!above) return refusal("guarda el resultado fuera de la configuración de Home Assistant");
+  if (!above) return refusal(kInsideConfig);
   return {};
 }
 
 Error CheckOutputOutsideConfig(const std::string& out, const std::string& config) {
   return checkOutputOutsideConfig(out, config, realPathPlatform());
+}
+
+FolderCheck OutsideConfigCheck(const std::string& config) {
+  return [config](const std::vector<ObjectIdentity>& chain) -> Error {
+    // Taken afresh at each check: the writer judges the folder again just before naming the file.
+    const Result<ObjectIdentity> root = IdentityOf(config);
+    if (Failed(root.Err)) return Wrap("no se puede verificar la configuración", root.Err);
+    for (const ObjectIdentity& folder : chain)
+      if (folder == root.Value) return refusal(kInsideConfig);
+    return {};
+  };
 }
 
 } // namespace corvanto

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/file_io.h"
+#include "base/final_path.h"
 
 namespace corvanto {
 
@@ -37,6 +38,7 @@ ConfigSource makeFolderSource() {
   s.Walk = [](const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
               const WalkOptions& options) { WalkTree(start, visit, trouble, options); };
   s.Open = openFromFolder;
+  s.FinalPath = FinalPathOf;
   return s;
 }
 

@@ -11,6 +11,9 @@
 //   folder that is one of its own ancestors.
 // - Open gives regular files only (a link to one is followed); anything else is ErrKind::System.
 //   Reads are bounded by the caller.
+// - FinalPath, where a source has it, gives the final form of a path (every link followed) so a
+//   scanner can tell whether a link leads out of the configuration folder; a source without it
+//   (empty function) never lets a link lead out: its Examine answers Missing for such links.
 // - Expect, and the intent a walk is given, are hints: a source may list and read ahead what they
 //   name, and answers every question afterwards exactly as it would have without them.
 //
@@ -58,6 +61,7 @@ struct ConfigSource {
                      const WalkOptions& options)>
       Walk;
   std::function<Result<SourceFile>(const std::string& path)> Open;
+  std::function<std::optional<std::string>(const std::string& path)> FinalPath; // may be empty
   // Told what a scanner is about to read, so that the source may list and read it ahead (on a
   // network share every listing and every read is a round trip). A later hint replaces an earlier
   // one. Empty for a source that reads nothing ahead.

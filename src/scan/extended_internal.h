@@ -101,6 +101,13 @@ std::string_view referenceKind(std::string_view trimmedLine);
 struct JSInspection {
   std::string FileHash;                  // empty when the file was not inspected
   std::vector<std::string> ElementNames; // distinct, ascending byte order
+  std::vector<std::string> Guarded;      // those of ElementNames defined only when still free
+};
+
+// The custom element names a script defines, and those it defines only when no other script has.
+struct DefinedElements {
+  std::vector<std::string> Names;   // distinct, ascending byte order
+  std::vector<std::string> Guarded; // the names of Names every definition of which is guarded
 };
 
 // The file of a resource: root/www/community/Path, or root/www/Path when Via is "local".
@@ -114,6 +121,17 @@ JSInspection readJSInspection(const std::string& path, const ConfigSource& sourc
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.
 std::vector<std::string> definedElementNames(std::string_view bytes);
+
+// The same names, with those whose every definition among the first 100 is guarded: made only
+// when the name is still free, as `customElements.get("x") || customElements.define("x", …)`,
+// `!customElements.get("x") && customElements.define(…)` or
+// `if (!customElements.get("x")) { customElements.define(…) }` (each call with or without a
+// `window.` before it).
+DefinedElements definedElements(std::string_view bytes);
+
+// Whether the define call that starts at `at` in `bytes` (with "customElements.define") is
+// guarded for `name` as definedElements describes.
+bool guardedDefinition(std::string_view bytes, std::size_t at, std::string_view name);
 
 // ---- Log signals ----
 

@@ -482,12 +482,12 @@ private:
     std::optional<WalkMemo::Folder> listed;
     std::shared_ptr<HeldFolder> held;
     if (kept == nullptr) {
-      Result<OpenFolder> opened =
-          task.Depth == 0      ? OpenFolderAt(task.Path, tree.EnterStartLink)
-          : task.Parent        ? task.Parent->Folder.openChild(task.Name)
-                               : OpenFolderAt(task.Path, /*followLink=*/false);
+      Result<OpenFolder> opened = task.Depth == 0 ? OpenFolderAt(task.Path, tree.EnterStartLink)
+                                  : task.Parent   ? task.Parent->Folder.openChild(task.Name)
+                                                  : OpenFolderAt(task.Path, /*followLink=*/false);
       task.Parent.reset();
-      if (Failed(opened.Err) || (task.Depth > 0 && amongAncestors(task.Up.get(), opened.Value.id()))) {
+      if (Failed(opened.Err) ||
+          (task.Depth > 0 && amongAncestors(task.Up.get(), opened.Value.id()))) {
         lock.lock();
         return finish(); // the walk meets the same trouble, or the same loop, itself
       }
@@ -515,9 +515,8 @@ private:
           w.Kind = e.Kind;
           w.Name = std::string_view(w.Path).substr(w.Path.size() - e.Name.size());
           if (tree.Enters && !tree.Enters(w)) continue;
-          children.push_back(
-              ListTask{task.Of, std::move(w.Path), std::move(w.Rel), task.Depth + 1, held,
-                       e.Name, up});
+          children.push_back(ListTask{task.Of, std::move(w.Path), std::move(w.Rel), task.Depth + 1,
+                                      held, e.Name, up});
         }
       }
     }
@@ -586,8 +585,8 @@ private:
         return f.Id == child->Id || f.Print == print;
       });
       if (loop) continue;
-      stack.push_back(Frame{std::move(w.Path), std::move(w.Rel), &*child->Entries, 0, child->Id,
-                            print});
+      stack.push_back(
+          Frame{std::move(w.Path), std::move(w.Rel), &*child->Entries, 0, child->Id, print});
     }
     return files;
   }
@@ -621,6 +620,7 @@ ConfigSource WithReadAhead(const ConfigSource& inner, ReadAheadPlan plan) {
   s.Walk = [state](const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
                    const WalkOptions& options) { state->walk(start, visit, trouble, options); };
   s.Open = [state](const std::string& path) { return state->open(path, state); };
+  s.FinalPath = inner.FinalPath;
   s.Expect = [state](const ReadHint& hint) { state->expect(hint); };
   return s;
 }

@@ -28,7 +28,7 @@ struct ReadAheadPlan {
   std::size_t BudgetBytes = 4 * 1024 * 1024;
   // Asked (from the scanning thread only) while a scanner waits for something read ahead: once it
   // says yes, nothing more is read ahead and a waiting question gets the answer of an empty place.
-  StopAsked Stop;
+  StopAsked Stop{};
 };
 
 // `inner`, whose functions may be called from several threads at once (the folder on disk), with

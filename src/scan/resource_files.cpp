@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/path_join.h"
 #include "base/read_buffer.h"
 #include "base/sha256.h"
@@ -22,6 +24,53 @@ namespace {
 constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
 // Only the first matches of a file are considered, so a hostile file costs bounded work.
 constexpr std::size_t kMaxDefineMatches = 100;
+// A guard stands right before its define call; only this much text before it is looked at.
+constexpr std::size_t kMaxGuardBytes = 256;
+
+// Reads `text` from its end: each step removes what it recognises and says whether it did.
+class Backwards {
+public:
+  explicit Backwards(std::string_view text) : text_(text) {}
+
+  void blanks() {
+    while (!text_.empty() && IsAsciiSpace(text_.back()))
+      text_.remove_suffix(1);
+  }
+  bool take(std::string_view piece) {
+    blanks();
+    if (!text_.ends_with(piece)) return false;
+    text_.remove_suffix(piece.size());
+    return true;
+  }
+  // An optional object before a call: window.customElements, globalThis.customElements, ...
+  void receiver() {
+    blanks();
+    for (std::string_view object : {"window.", "globalThis.", "self."})
+      if (text_.ends_with(object)) {
+        text_.remove_suffix(object.size());
+        return;
+      }
+  }
+  // customElements.get("name") or with single quotes, with optional blanks inside.
+  bool getCall(std::string_view name) {
+    if (!take(")")) return false;
+    blanks();
+    if (!quote()) return false;
+    if (!text_.ends_with(name)) return false;
+    text_.remove_suffix(name.size());
+    if (!quote() || !take("(") || !take("customElements.get")) return false;
+    receiver();
+    return true;
+  }
+
+private:
+  bool quote() {
+    if (text_.empty() || (text_.back() != '"' && text_.back() != '\'')) return false;
+    text_.remove_suffix(1);
+    return true;
+  }
+  std::string_view text_;
+};
 
 // Existing scripts are inspected; other resources (style sheets, modules named otherwise) are not.
 bool isInspected(const Resource& r) {
@@ -31,7 +80,9 @@ bool isInspected(const Resource& r) {
 JSInspection inspectBytes(std::string_view bytes) {
   JSInspection out;
   out.FileHash = Sha256Hex(bytes);
-  out.ElementNames = definedElementNames(bytes);
+  DefinedElements defined = definedElements(bytes);
+  out.ElementNames = std::move(defined.Names);
+  out.Guarded = std::move(defined.Guarded);
   return out;
 }
 
@@ -68,10 +119,23 @@ std::string resourceFile(const std::string& root, const Resource& r) {
   }
 }
 
-std::vector<std::string> definedElementNames(std::string_view bytes) {
+bool guardedDefinition(std::string_view bytes, std::size_t at, std::string_view name) {
+  const std::size_t from = at > kMaxGuardBytes ? at - kMaxGuardBytes : 0;
+  Backwards b(bytes.substr(from, at - from));
+  b.receiver();
+  b.take("("); // customElements.get(x) || (customElements.define(x, ...))
+  if (b.take("||")) return b.getCall(name) && !b.take("!");
+  if (b.take("&&")) return b.getCall(name) && b.take("!");
+  // if (!customElements.get(x)) customElements.define(...), with or without braces.
+  b.take("{");
+  return b.take(")") && b.getCall(name) && b.take("!") && b.take("(") && b.take("if");
+}
+
+DefinedElements definedElements(std::string_view bytes) {
   // Every match begins with this text; the pattern is only tried where it stands.
   static const AsciiFinder defineCall("customElements.define", /*ignoreCase=*/true);
   std::vector<std::string> names;
+  std::set<std::string> unguarded;
   std::size_t matches = 0;
   std::size_t pos = defineCall.find(bytes, 0);
   try {
@@ -82,7 +146,9 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
       // Anchored at the candidate: the leftmost match is at the first candidate that matches.
       if (boost::regex_search(first, last, m, defineCustomElementRE(), boost::match_continuous)) {
         ++matches;
-        names.emplace_back(m[1].first, m[1].second);
+        std::string name(m[1].first, m[1].second);
+        if (!guardedDefinition(bytes, pos, name)) unguarded.insert(name);
+        names.push_back(std::move(name));
         pos = defineCall.find(bytes, pos + static_cast<std::size_t>(m.length(0)));
       } else {
         pos = defineCall.find(bytes, pos + 1);
@@ -93,7 +159,15 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
+  DefinedElements out;
+  for (const std::string& name : names)
+    if (unguarded.count(name) == 0) out.Guarded.push_back(name);
+  out.Names = std::move(names);
+  return out;
+}
+
+std::vector<std::string> definedElementNames(std::string_view bytes) {
+  return definedElements(bytes).Names;
 }
 
 JSInspection readJSInspection(const std::string& path, const ConfigSource& source) {
@@ -114,6 +188,7 @@ void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& 
     JSInspection found = inspectScript(source, resourceFile(root, r), buf);
     r.FileHash = std::move(found.FileHash);
     r.ElementNames = std::move(found.ElementNames);
+    r.GuardedElementNames = std::move(found.Guarded);
   }
 }
 

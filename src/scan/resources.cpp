@@ -2,6 +2,7 @@
 // top-level YAML files, reduced to normalised URLs and checked paths below www.
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "scan/lenient_url.h"
 #include "scan/scan_patterns.h"
 #include "scan/source_json.h"
+#include "scan/yaml_internal.h"
 
 namespace corvanto {
 
@@ -156,6 +158,18 @@ std::vector<Resource> collectResources(const std::string& root,
   for (const std::string& raw : registeredRaw)
     registeredURLs.insert(normalisedURL(safeResource(raw)));
 
+  // What the YAML configuration declares Home Assistant loads as well: registered, and marked
+  // with the first file that declares it.
+  YamlResources yaml = scanYamlResources(root, source);
+  std::map<std::string, std::string> declaredIn;
+  for (YamlResources::Declared& d : yaml.Loaded) {
+    const std::string url = normalisedURL(safeResource(d.Raw));
+    registeredURLs.insert(url);
+    declaredIn.emplace(url, std::move(d.File));
+    found.insert(std::move(d.Raw));
+  }
+  found.merge(yaml.Found);
+
   // In byte order of the raw texts; the first raw form of each normalised URL gives the record.
   std::vector<Resource> out;
   std::set<std::string> used;
@@ -167,6 +181,7 @@ std::vector<Resource> collectResources(const std::string& root,
     r.Path = ref.Path;
     r.Via = ref.Via;
     r.Registered = registeredURLs.count(url) > 0;
+    if (const auto it = declaredIn.find(url); it != declaredIn.end()) r.DeclaredIn = it->second;
     r.Exists = SourceFileExists(source, resourceFile(root, r));
     r.URL = clip(url, kMaxResourceURLBytes);
     out.push_back(std::move(r));

@@ -16,6 +16,7 @@
 #include "base/sha256.h"
 #include "base/time_stamp.h"
 #include "inventory/json_access.h"
+#include "inventory/vocabulary.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "scan/read_ahead.h"
@@ -115,21 +116,50 @@ void readInstanceHash(const ScanContext& c, Snapshot& s) {
   if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
 }
 
+// Folders of custom_components that may hold an integration (links are judged one by one).
 bool isComponentFolder(const DirEntry& e) {
-  return e.Kind == EntryKind::Directory && !e.Name.starts_with('.') && e.Name != "__pycache__";
+  return (e.Kind == EntryKind::Directory || e.Kind == EntryKind::Link) &&
+         !e.Name.starts_with('.') && e.Name != "__pycache__";
+}
+
+// Where a link in custom_components leads.
+enum class LinkLeads { Nowhere, Inside, Outside };
+
+// A link to a folder inside the configuration folder is an integration installed there (a shared
+// folder, a submodule); one that leaves the folder, or leads back to a folder that holds it, is
+// not followed. A source without final paths keeps its links inside the folder already.
+LinkLeads whereLinkLeads(const ScanContext& c, const std::string& base, const std::string& link) {
+  if (!SourceDirExists(c.Source, link)) return LinkLeads::Nowhere; // broken, or not a folder
+  if (!c.Source.FinalPath) return LinkLeads::Inside;
+  const std::optional<std::string> root = c.Source.FinalPath(c.Root);
+  const std::optional<std::string> holder = c.Source.FinalPath(base);
+  const std::optional<std::string> target = c.Source.FinalPath(link);
+  if (!root || !holder || !target) return LinkLeads::Outside;
+  const auto separator = [](char ch) { return ch == '/' || ch == '\\'; };
+  const bool below = target->size() > root->size() && target->starts_with(*root) &&
+                     (separator(root->back()) || separator((*target)[root->size()]));
+  if (!below || *target == *holder) return LinkLeads::Outside;
+  return LinkLeads::Inside;
 }
 
 void scanComponents(const ScanContext& c, Snapshot& s) {
   const std::string base = JoinPath(c.Root, "custom_components");
   const std::optional<std::vector<DirEntry>> list = c.Source.List(base);
   if (!list) return;
+  // Manifests behind links are left to be read as they come: a link may lead out of the folder.
   ReadHint manifests;
   for (const DirEntry& e : *list)
-    if (isComponentFolder(e)) manifests.Files.push_back(JoinPath(JoinPath(base, e.Name), "manifest.json"));
+    if (isComponentFolder(e) && e.Kind == EntryKind::Directory)
+      manifests.Files.push_back(JoinPath(JoinPath(base, e.Name), "manifest.json"));
   ExpectReads(c.Source, manifests);
   for (const DirEntry& e : *list) {
     if (!isComponentFolder(e)) continue;
     const std::string dir = JoinPath(base, e.Name);
+    if (e.Kind == EntryKind::Link) {
+      const LinkLeads leads = whereLinkLeads(c, base, dir);
+      if (leads == LinkLeads::Outside) s.LinksNotFollowed.push_back(e.Name);
+      if (leads != LinkLeads::Inside) continue;
+    }
     Component component;
     component.Manifest = SourceFileExists(c.Source, JoinPath(dir, "manifest.json"));
     component.Init = SourceFileExists(c.Source, JoinPath(dir, "__init__.py"));
@@ -284,6 +314,11 @@ void findYamlReferences(const ScanContext& c, Snapshot& s) {
   s.References = std::move(references.References);
   s.ExtendedScanStatus = std::move(references.Status);
   s.ReferencesPartial = references.Partial;
+  if (!s.LinksNotFollowed.empty()) {
+    s.ExtendedScanStatus += kLinksNotFollowedNote;
+    for (std::size_t i = 0; i < s.LinksNotFollowed.size(); ++i)
+      s.ExtendedScanStatus.append(i == 0 ? "" : ", ").append(s.LinksNotFollowed[i]);
+  }
 }
 
 void countLogSignals(const ScanContext& c, Snapshot& s) {
@@ -367,10 +402,12 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
   const ConfigSource& from = stop ? stoppable : read;
   if (!SourceDirExists(from, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
-  // The root and the storage folder are listed by the stages anyway; the root's YAML files are
-  // read by two of them.
-  const ConfigSource remembered = WithScanMemory(
-      from, {.ListedAnyway = {root, JoinPath(root, ".storage")}, .ReadTwice = {root}});
+  // The root and the storage folder are listed by the stages anyway; the root's YAML files, and
+  // those the configuration includes, are read by two of them.
+  const ConfigSource remembered =
+      WithScanMemory(from, {.ListedAnyway = {root, JoinPath(root, ".storage")},
+                            .ReadTwice = {root},
+                            .YamlReadTwice = true});
   const ScanContext context{remembered, root, progress, stop};
 
   Snapshot s;

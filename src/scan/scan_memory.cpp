@@ -50,6 +50,7 @@ struct Kept {
   const ConfigSource* Inner = nullptr;
   std::vector<std::string> ListedAnyway;
   std::vector<std::string> ReadTwice;
+  bool YamlReadTwice = false;
   // A folder that could not be listed is kept as nothing, so it is not asked again.
   std::map<std::string, std::optional<std::vector<DirEntry>>, std::less<>> Listings;
   std::size_t Entries = 0;
@@ -115,6 +116,8 @@ struct Kept {
   std::uint64_t FileBytes = 0;
 
   bool inReadTwiceFolder(const std::string& path) const {
+    if (YamlReadTwice && (EndsWithFoldAscii(path, ".yaml") || EndsWithFoldAscii(path, ".yml")))
+      return true;
     const std::optional<Split> split = splitLast(path);
     return split && among(ReadTwice, split->Dir);
   }
@@ -194,6 +197,7 @@ ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan) {
   kept->Inner = &inner;
   kept->ListedAnyway = std::move(plan.ListedAnyway);
   kept->ReadTwice = std::move(plan.ReadTwice);
+  kept->YamlReadTwice = plan.YamlReadTwice;
   ConfigSource s;
   s.Examine = [kept](const std::string& path) { return kept->examine(path); };
   s.List = [kept](const std::string& dir) { return kept->list(dir); };
@@ -209,6 +213,7 @@ ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan) {
     kept->Inner->Walk(start, visit, trouble, shared);
   };
   s.Open = [kept](const std::string& path) { return kept->open(path, kept); };
+  s.FinalPath = inner.FinalPath;
   if (inner.Expect)
     s.Expect = [kept](const ReadHint& hint) {
       ReadHint rest = hint;

@@ -26,14 +26,16 @@ namespace corvanto {
 //   once;
 // - Open of a file in one of `plan.ReadTwice` that an earlier reader read whole from its start
 // gives
-//   those bytes again (the root's YAML files are read by two scanners); every other file opens
-//   from `inner`.
+//   those bytes again (the root's YAML files are read by two scanners), and so does a YAML file
+//   anywhere when `plan.YamlReadTwice` (the files the configuration includes are read by the YAML
+//   search and again by the dashboard reader); every other file opens from `inner`.
 // Everything kept is bounded (listings by their number of entries, files at 1 MiB each and 8 MiB
 // in all), so a huge folder cannot exhaust memory; past a bound things are asked again.
 // `inner` must outlive the returned source.
 struct ScanMemoryPlan {
   std::vector<std::string> ListedAnyway; // folders the scan lists anyway
   std::vector<std::string> ReadTwice;    // folders whose files two scanners read whole
+  bool YamlReadTwice = false;            // YAML files anywhere are read whole twice
 };
 ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan);
 

@@ -47,6 +47,11 @@ ConfigSource StoppableSource(const ConfigSource& inner, StopAsked stopAsked) {
     s.Expect = [&inner, stopAsked](const ReadHint& hint) {
       if (!stopAsked()) inner.Expect(hint);
     };
+  if (inner.FinalPath)
+    s.FinalPath = [&inner, stopAsked](const std::string& path) -> std::optional<std::string> {
+      if (stopAsked()) return std::nullopt;
+      return inner.FinalPath(path);
+    };
   return s;
 }
 

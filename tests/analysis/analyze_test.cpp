@@ -72,7 +72,40 @@ TEST(Analyze, VerdictAndIdentity) {
 TEST(Analyze, ErrorFromTheLogGivesIncidents) {
   Snapshot after = cleanInventory();
   after.RuntimeSignals = {{"TELEGRAM_ACTION_NOT_FOUND", 1, "home-assistant.log (solo lectura)"}};
-  EXPECT_EQ(Analyze(&after, after).Verdict, "INCIDENCIAS DETECTADAS");
+  const Snapshot before = cleanInventory();
+  EXPECT_EQ(Analyze(&before, after).Verdict, "INCIDENCIAS DETECTADAS");
+  EXPECT_EQ(Analyze(nullptr, after).Verdict, "INCIDENCIAS DETECTADAS");
+}
+
+// Problems the before-inventory already had are not incidents of the update: alone they leave the
+// verdict at "needs review", and the report file marks them.
+TEST(Analyze, ProblemsAlreadyThereBeforeDoNotMakeIncidents) {
+  Snapshot after = cleanInventory();
+  after.Resources.push_back(Resource{true,
+                                     "",
+                                     {},
+                                     "/local/community/gone/gone.js",
+                                     "gone/gone.js",
+                                     "local/community",
+                                     false,
+                                     {},
+                                     ""});
+  after.RuntimeSignals = {{"TELEGRAM_ACTION_NOT_FOUND", 1, "home-assistant.log (solo lectura)"}};
+  Snapshot before = after;
+  before.Resources.back().URL = "/hacsfiles/gone/gone.js";
+  before.Resources.back().Via = "hacsfiles";
+  const Report r = Analyze(&before, after);
+  EXPECT_EQ(r.Verdict, "REQUIERE REVISIÓN");
+  EXPECT_EQ(CountOf(r.Counts, Level::Error), 0);
+  const std::vector<Finding> missing = withCode(r.Findings, "MISSING_RESOURCE");
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].Title, "Recurso de dashboard sin archivo (ya faltaba antes de actualizar)");
+  EXPECT_TRUE(missing[0].AlreadyBefore);
+  EXPECT_NE(ReportJSON(r).find("\"already_before\": true"), std::string::npos);
+  // The same folder compared with a before-inventory that had the file: an incident again.
+  before.Resources.back().Exists = true;
+  before.RuntimeSignals.clear();
+  EXPECT_EQ(Analyze(&before, after).Verdict, "INCIDENCIAS DETECTADAS");
 }
 
 TEST(Analyze, PartialReferenceScan) {

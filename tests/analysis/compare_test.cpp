@@ -21,14 +21,14 @@ Snapshot quietInventory() {
   s.StorageVisible = true;
   s.ConfigEntries["e-market"] = ConfigEntry{"marketplace", "Marketplace", false};
   s.Resources.push_back(
-      Resource{true, "", {}, "/hacsfiles/card/card.js", "card/card.js", "hacsfiles", true});
+      Resource{true, "", {}, "/hacsfiles/card/card.js", "card/card.js", "hacsfiles", true, {}, ""});
   s.Repairs.push_back(Repair{"hacs", "some_issue", "warning"});
   return s;
 }
 
 Resource missingResource(int i) {
   const std::string path = "c" + std::to_string(i) + "/c.js";
-  return Resource{true, "", {}, "/hacsfiles/" + path, path, "hacsfiles", false};
+  return Resource{true, "", {}, "/hacsfiles/" + path, path, "hacsfiles", false, {}, ""};
 }
 
 struct Case {
@@ -52,6 +52,23 @@ const std::vector<Case>& cases() {
       {"HacsFolder", false, [](Snapshot& a, Snapshot&) { a.Components["hacs"] = {}; }, "OLD_HACS_FOLDER", {makeFinding<kOldHacsFolder>()}},
       {"MissingResourcesInListOrder", false, [](Snapshot& a, Snapshot&) { a.Resources = {missingResource(2), quietInventory().Resources[0], missingResource(1)}; }, "MISSING_RESOURCE",
        {makeFinding<kMissingResource>("/hacsfiles/c2/c.js"), makeFinding<kMissingResource>("/hacsfiles/c1/c.js")}},
+      // A file that was already missing before the update is no incident of it, whatever URL
+      // reaches it now (the move rewrites /hacsfiles/ to /local/community/).
+      {"MissingResourceAlreadyMissingBefore", true, [](Snapshot& a, Snapshot& b) {
+         Resource moved = missingResource(1);
+         moved.URL = "/local/community/c1/c.js";
+         moved.Via = "local/community";
+         a.Resources = {missingResource(2), moved, missingResource(3)};
+         b.Resources = {missingResource(1), missingResource(2), quietInventory().Resources[0]};
+         b.Resources[1].Exists = true; }, "MISSING_RESOURCE",
+       {makeFinding<kMissingResource>("/hacsfiles/c2/c.js"), makeFinding<kMissingResourceBefore>("/local/community/c1/c.js"),
+        makeFinding<kMissingResource>("/hacsfiles/c3/c.js")}},
+      {"MissingUnderLocalIsAnotherFile", true, [](Snapshot& a, Snapshot& b) {
+         Resource local = missingResource(1);
+         local.URL = "/local/c1/c.js";
+         local.Via = "local";
+         a.Resources = {local};
+         b.Resources = {missingResource(1)}; }, "MISSING_RESOURCE", {makeFinding<kMissingResource>("/local/c1/c.js")}},
       {"ThirtyOneMissingResources", false, [](Snapshot& a, Snapshot&) { for (int i = 0; i < 31; ++i) a.Resources.push_back(missingResource(i)); }, "MANY_MISSING_RESOURCES", {makeFinding<kManyMissingResources>("1")}},
       {"ThirtyMissingResources", false, [](Snapshot& a, Snapshot&) { for (int i = 0; i < 30; ++i) a.Resources.push_back(missingResource(i)); }, "MANY_MISSING_RESOURCES", {}},
       {"AllResourceFilesPresent", false, [](Snapshot& a, Snapshot&) { a.Resources.push_back(a.Resources[0]); }, "RESOURCE_FILES", {makeFinding<kResourceFiles>("2")}},
@@ -61,7 +78,17 @@ const std::vector<Case>& cases() {
       {"NoRepairs", false, [](Snapshot& a, Snapshot&) { a.Repairs.clear(); }, "REPAIRS_MANUAL", {makeFinding<kRepairsManual>()}},
       {"AnyRepairHidesRepairsManual", false, [](Snapshot& a, Snapshot&) { a.Repairs = {Repair{}}; }, "REPAIRS_MANUAL", {}},
       {"LegacyKeysAscendingEvenWhenEmpty", false, [](Snapshot& a, Snapshot&) { a.Legacy = {{"python_scripts", 0}, {"apps", 3}}; }, "LEGACY_SCRIPTS",
-       {makeFinding<kLegacyScripts>("apps", "3"), makeFinding<kLegacyScripts>("python_scripts", "0")}},
+       {makeFinding<kLegacyScripts>("apps", "3"), makeFinding<kLegacyScriptsEmpty>("python_scripts")}},
+      // What the store lists as installed in the folder's category says where the code came from.
+      {"LegacyScriptsInstalledFromTheStore", false, [](Snapshot& a, Snapshot&) {
+         a.Legacy = {{"appdaemon/apps", 2}, {"apps", 1}, {"python_scripts", 4}};
+         Repository script{"11", "o/luces", "python_script", "hacs.repositories", false, true, false};
+         Repository second{"12", "", "python_script", "hacs.repositories", false, true, false};
+         Repository notInstalled{"13", "o/otro", "python_script", "hacs.repositories", false, false, false};
+         Repository app{"14", "o/app", "appdaemon", "marketplace.repositories", false, true, false};
+         a.Repositories = {script, second, notInstalled, app}; }, "LEGACY_SCRIPTS",
+       {makeFinding<kLegacyScriptsFromStore>("appdaemon/apps", "2", "o/app"), makeFinding<kLegacyScriptsFromStore>("apps", "1", "o/app"),
+        makeFinding<kLegacyScriptsFromStore>("python_scripts", "4", "o/luces, ID 12")}},
       {"LostCardFolders", true, [](Snapshot& a, Snapshot& b) { b.Plugins = {{"zeta", {}}, {"Beta", {"b.js"}}, {"kept", {}}}; a.Plugins = {{"kept", {}}}; }, "MISSING_BEFORE_tarjetas",
        {makeFinding<kMissingBefore>("tarjetas", "Beta"), makeFinding<kMissingBefore>("tarjetas", "zeta")}},
       {"LostThemesSorted", true, [](Snapshot& a, Snapshot& b) { b.Themes = {"z.yaml", "dark/a.yaml", "keep.yaml"}; a.Themes = {"keep.yaml", "new.yaml"}; }, "MISSING_BEFORE_temas",
@@ -74,7 +101,11 @@ const std::vector<Case>& cases() {
       {"UpdatesCompared", true, [](Snapshot& a, Snapshot& b) {
          b.Entities = {{"update.a", {"", "hacs", false}}, {"update.b", {"", "marketplace", false}}, {"update.c", {"", "hacs", true}}, {"update.d", {"", "other", false}}};
          a.Entities = {{"update.a", {"", "marketplace", false}}}; }, "UPDATES_COMPARED",
-       {makeFinding<kUpdatesCompared>("2", "1")}},
+       {makeFinding<kUpdatesComparedMissing>("2", "1", "update.b")}},
+      {"UpdatesComparedWithNoneMissing", true, [](Snapshot& a, Snapshot& b) {
+         b.Entities = {{"update.a", {"", "hacs", false}}};
+         a.Entities = {{"update.a", {"", "marketplace", false}}, {"update.new", {"", "marketplace", false}}}; }, "UPDATES_COMPARED",
+       {makeFinding<kUpdatesCompared>("1", "2")}},
       {"NoUpdatesAfter", true, [](Snapshot&, Snapshot& b) { b.Entities = {{"update.a", {"", "hacs", false}}}; }, "UPDATES_COMPARED", {}},
       {"BaselinePartial", true, [](Snapshot&, Snapshot& b) { b.StorageVisible = false; }, "BASELINE_PARTIAL", {makeFinding<kBaselinePartial>()}},
       {"StorageLostAfterIsNotBaselinePartial", true, [](Snapshot& a, Snapshot&) { a.StorageVisible = false; }, "BASELINE_PARTIAL", {}},
@@ -115,6 +146,22 @@ TEST(Compare, ThirtyOfManyMissingResourcesAreListedFirst) {
   EXPECT_EQ(listed.back().Detail, "/hacsfiles/c29/c.js");
   EXPECT_EQ(withCode(r.Findings, "MANY_MISSING_RESOURCES").at(0).Detail,
             "Hay otros 10 recursos sin archivo.");
+}
+
+TEST(Compare, MissingUpdateIdsAreNamedUpToThirtyFive) {
+  Snapshot before = quietInventory();
+  Snapshot after = quietInventory();
+  after.Entities["update.kept"] = {"", "marketplace", false};
+  before.Entities["update.kept"] = {"", "hacs", false};
+  std::vector<std::string> named;
+  for (int i = 10; i < 50; ++i) {
+    const std::string id = "update.x" + std::to_string(i);
+    before.Entities[id] = {"", "hacs", false};
+    if (named.size() < 35) named.push_back(id);
+  }
+  EXPECT_EQ(withCode(analyzeV2(after, &before).Findings, "UPDATES_COMPARED"),
+            std::vector<Finding>{
+                makeFinding<kUpdatesComparedMissing>("41", "1", joined(named, ", ") + " y 5 más")});
 }
 
 TEST(Compare, FindingsFollowTheTableOrder) {

@@ -305,6 +305,113 @@ Recursos JS idénticos registrados dos veces
 Comprobar el uso en los dashboards antes de retirar un recurso; duplicado no implica automáticamente fallo.
 )txt");
 }
+
+// The same findings when their condition already held before the update: a title that says so,
+// the mark for the report file, and never more than a warning.
+TEST(FindingTexts, TextsOfTheFindingsThatWereAlreadyThereBefore) {
+  const std::vector<Finding> findings{
+      makeFinding<kMissingResourceBefore>("/local/community/c/c.js"),
+      makeFinding<kComponentStructureUnclearBefore>("x"),
+      makeFinding<kComponentConfiguredIncompleteBefore>("y"),
+      makeFinding<kRepositoryMarkedRemovedBefore>("o/n", "hacs.repositories"),
+      makeFinding<kRuntimeAirzoneFailureBefore>("2"),
+      makeFinding<kRuntimeTelegramFailureBefore>("3"),
+      makeFinding<kRuntimeVacuumDuplicateBefore>("4"),
+      makeFinding<kDuplicateCustomElementBefore>("/local/a.js y /local/b.js", "my-card"),
+      makeFinding<kDuplicateVacuumCardBefore>("/local/a/vacuum-card.js y /local/vacuum-card.js"),
+      makeFinding<kIdenticalJsResourcesBefore>("/local/a.js y /local/b.js"),
+  };
+  for (const Finding& f : findings) {
+    EXPECT_TRUE(f.AlreadyBefore) << f.Code;
+    EXPECT_EQ(f.Level, Level::Warning) << f.Code;
+  }
+  EXPECT_FALSE(makeFinding<kMissingResource>("/x").AlreadyBefore);
+  EXPECT_EQ(listing(findings), R"txt(warning MISSING_RESOURCE
+Recurso de dashboard sin archivo (ya faltaba antes de actualizar)
+/local/community/c/c.js
+Comprueba el recurso; no cambies rutas que ya funcionan.
+
+warning COMPONENT_STRUCTURE_UNCLEAR
+Revisar estructura: x (ya estaba así antes de actualizar)
+Los archivos de la carpeta no coinciden claramente con una integración activa.
+Comprobar su manifest, origen y uso antes de editar.
+
+warning COMPONENT_CONFIGURED_INCOMPLETE
+Integración configurada con archivos incompletos: y (ya estaba así antes de actualizar)
+Hay una entrada configurada pero faltan archivos básicos válidos de la integración.
+Revisar Integraciones y Registros; no borrar la carpeta sin diagnóstico.
+
+warning REPOSITORY_MARKED_REMOVED
+Repositorio señalado como retirado: o/n (ya estaba señalado antes de actualizar)
+Indicio de retirada en registros locales: hacs.repositories. Puede ser histórico o estar ignorado; no demuestra que el código haya dejado de funcionar.
+Abrir Marketplace, revisar la ficha de este repositorio y las alternativas antes de desinstalar.
+
+warning RUNTIME_AIRZONE_FAILURE
+Errores de Airzone detectados (ya aparecían antes de actualizar)
+Se encontraron 2 mensajes de error de Airzone Cloud en el registro accesible. No se puede atribuir a Marketplace sin más pruebas.
+Investigar conectividad y trazas de climatización por separado.
+
+warning RUNTIME_TELEGRAM_FAILURE
+Fallo de ejecución de Telegram en registro (ya aparecía antes de actualizar)
+Hay 3 coincidencias de la acción inexistente notify.telegram en home-assistant.log.
+Revisar trazas de automatización y reparar antes de depender de esas notificaciones.
+
+warning RUNTIME_VACUUM_DUPLICATE
+Tarjeta vacuum-card: registro duplicado detectado (ya aparecía antes de actualizar)
+Se encontraron 4 errores de registro duplicado en los logs accesibles.
+Comprobar recursos duplicados y paneles; conservar respaldo antes de eliminar cualquier referencia.
+
+warning DUPLICATE_CUSTOM_ELEMENT
+Posible doble carga de JavaScript (elemento «my-card») (ya ocurría antes de actualizar)
+/local/a.js y /local/b.js. La coincidencia de registro indica un posible conflicto, no confirma por sí sola un error visible.
+Abre el panel donde aparece la tarjeta y comprueba la consola del navegador; conserva solo el recurso compatible si realmente se confirma la duplicación.
+
+warning DUPLICATE_CUSTOM_ELEMENT
+Vacuum Card: dos recursos JS registrados (ya ocurría antes de actualizar)
+/local/a/vacuum-card.js y /local/vacuum-card.js. La coincidencia de registro indica un posible conflicto, no confirma por sí sola un error visible.
+Abre el panel donde aparece la tarjeta y comprueba la consola del navegador; conserva solo el recurso compatible si realmente se confirma la duplicación.
+
+warning IDENTICAL_JS_RESOURCES
+Recursos JS idénticos registrados dos veces (ya ocurría antes de actualizar)
+/local/a.js y /local/b.js
+Comprobar el uso en los dashboards antes de retirar un recurso; duplicado no implica automáticamente fallo.
+)txt");
+}
+
+// Findings and variants for what real folders hold beyond the first reading: resources loaded
+// from YAML, notices of the move, legacy script folders and the update entities compared.
+TEST(FindingTexts, TextsOfYamlResourcesNoticesLegacyFoldersAndUpdates) {
+  const std::vector<Finding> findings{
+      makeFinding<kHacsfilesInYaml>("/hacsfiles/card-mod/card-mod.js", "packages/estilo.yaml", "/local/community/card-mod/card-mod.js"),
+      makeFinding<kMarketplaceRepairNotices>("appdaemon_not_supported, restart_required_1"),
+      makeFinding<kLegacyScriptsEmpty>("apps"),
+      makeFinding<kLegacyScriptsFromStore>("python_scripts", "2", "o/luces"),
+      makeFinding<kUpdatesComparedMissing>("40", "39", "update.x"),
+  };
+  EXPECT_EQ(listing(findings), R"txt(warning HACSFILES_URL_IN_YAML
+Recurso cargado desde YAML con la ruta antigua: /hacsfiles/card-mod/card-mod.js
+packages/estilo.yaml declara /hacsfiles/card-mod/card-mod.js. Desde el cambio a Marketplace, Home Assistant ya no sirve /hacsfiles/, así que esa tarjeta deja de cargarse.
+Cambia en packages/estilo.yaml la URL a /local/community/card-mod/card-mod.js y recarga el navegador.
+
+info MARKETPLACE_REPAIR_NOTICES
+Marketplace: avisos de reparación sin repositorio
+Avisos registrados: appdaemon_not_supported, restart_required_1. Son avisos propios del cambio (funciones no admitidas, reinicio pendiente, recursos de dashboard heredados), no repositorios retirados.
+Léelos en Ajustes → Sistema → Reparaciones y sigue sus indicaciones.
+
+info LEGACY_SCRIPTS
+Código Python en apps
+La carpeta existe, pero no contiene archivos .py.
+
+info LEGACY_SCRIPTS
+Código Python en python_scripts
+Se localizaron 2 archivos .py. La tienda los registra como instalados desde: o/luces.
+Revisa en Marketplace cómo se actualizan a partir de ahora.
+
+info UPDATES_COMPARED
+Entidades de actualización comparadas
+Entidades update habilitadas antes: 40. Después: 39. IDs faltantes: update.x.
+)txt");
+}
 // clang-format on
 
 } // namespace

@@ -76,10 +76,29 @@ TEST(ReportJSON, SmallReportIsWrittenExactly) {
   EXPECT_EQ(ReportJSON(r), expected);
 }
 
+TEST(ReportJSON, AlreadyBeforeIsWrittenOnlyWhenTrue) {
+  Report r;
+  r.Findings = {Finding{Level::Warning, "A", "t (ya faltaba antes de actualizar)", "d", "x", true},
+                Finding{Level::Error, "B", "t", "d", "", false}};
+  const std::string text = ReportJSON(r);
+  EXPECT_NE(text.find(R"(      "action": "x",
+      "already_before": true
+    },
+    {
+      "level": "error",
+      "code": "B",
+      "title": "t",
+      "detail": "d"
+    })"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("already_before"), text.rfind("already_before"));
+}
+
 TEST(ReportJSON, AnalysedReportRoundTrips) {
   Snapshot after;
   after.Components["x"] = Component{};
-  after.Resources = {Resource{true, "", {}, "/local/a.js", "a.js", "local", false}};
+  after.Resources = {Resource{true, "", {}, "/local/a.js", "a.js", "local", false, {}, ""}};
   const Report r = Analyze(&after, after);
   boost::system::error_code ec;
   const boost::json::value v = boost::json::parse(ReportJSON(r), ec);

@@ -23,11 +23,20 @@ Resource js(const std::string& url, const std::string& path, const std::string& 
   return r;
 }
 
-std::vector<Finding> duplicates(std::vector<Resource> resources) {
-  Snapshot s;
+// The same with the names it defines only when still free.
+Resource guarded(Resource r, std::vector<std::string> names) {
+  r.GuardedElementNames = std::move(names);
+  return r;
+}
+
+std::vector<Finding> duplicates(std::vector<Resource> resources,
+                                std::vector<Resource> resourcesBefore = {},
+                                bool withBefore = false) {
+  Snapshot s, before;
   s.Resources = std::move(resources);
+  before.Resources = std::move(resourcesBefore);
   std::vector<Finding> out;
-  ruleDuplicateResources(s, out);
+  ruleDuplicateResources(s, withBefore ? &before : nullptr, out);
   return out;
 }
 
@@ -69,6 +78,58 @@ TEST(Duplicates, Table) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(duplicates(c.resources), c.expected) << c.name;
+}
+
+// A shared element that cards define only when it is still free cannot be loaded twice; a name
+// defined plainly by two resources still is, once for each set of URLs however many names they
+// share (a card and its editor).
+TEST(Duplicates, GuardedNamesAreNoDefinitionsAndEachPairIsReportedOnce) {
+  const Resource a = js("/local/community/a/a.js", "a/a.js", "ha", {"a-card", "ha-icon-button"});
+  const Resource b = js("/local/community/b/b.js", "b/b.js", "hb", {"b-card", "ha-icon-button"});
+  EXPECT_TRUE(duplicates({guarded(a, {"ha-icon-button"}), guarded(b, {"ha-icon-button"})}).empty());
+  EXPECT_TRUE(duplicates({a, guarded(b, {"ha-icon-button"})}).empty());
+  EXPECT_EQ(duplicates({a, b}),
+            (std::vector<Finding>{makeFinding<kDuplicateCustomElement>(
+                "/local/community/a/a.js y /local/community/b/b.js", "ha-icon-button")}));
+
+  const Resource button = js("/hacsfiles/button-card/button-card.js", "button-card/button-card.js",
+                             "h1", {"button-card", "button-card-editor"});
+  const Resource copy =
+      js("/local/button-card.js", "button-card.js", "h2", {"button-card", "button-card-editor"});
+  const Resource third = js("/local/x/x.js", "x/x.js", "h3", {"button-card-editor"});
+  EXPECT_EQ(duplicates({button, copy, third}),
+            (std::vector<Finding>{
+                makeFinding<kDuplicateCustomElement>(
+                    "/hacsfiles/button-card/button-card.js y /local/button-card.js", "button-card"),
+                makeFinding<kDuplicateCustomElement>("/hacsfiles/button-card/button-card.js y "
+                                                     "/local/button-card.js y /local/x/x.js",
+                                                     "button-card-editor"),
+            }));
+}
+
+// A double load that the before-inventory already had was not caused by the update.
+TEST(Duplicates, DoubleLoadsAlreadyBeforeSaySo) {
+  const std::vector<Resource> before{
+      js("/hacsfiles/v/vacuum-card.js", "v/vacuum-card.js", "h1", {"vacuum-card"}),
+      js("/local/vacuum-card.js", "vacuum-card.js", "h2", {"vacuum-card"}),
+      js("/local/p.js", "p.js", "same"), js("/local/q.js", "q.js", "same")};
+  const std::vector<Resource> after{
+      js("/local/community/v/vacuum-card.js", "v/vacuum-card.js", "h1", {"vacuum-card"}),
+      js("/local/vacuum-card.js", "vacuum-card.js", "h2", {"vacuum-card"}),
+      js("/local/m/m.js", "m/m.js", "h3", {"m-card"}),
+      js("/local/n/n.js", "n/n.js", "h4", {"m-card"}),
+      js("/local/p.js", "p.js", "same"),
+      js("/local/q2.js", "q2.js", "same")};
+  const std::vector<Finding> got = duplicates(after, before, true);
+  EXPECT_EQ(got,
+            (std::vector<Finding>{
+                makeFinding<kDuplicateCustomElement>("/local/m/m.js y /local/n/n.js", "m-card"),
+                makeFinding<kDuplicateVacuumCardBefore>(
+                    "/local/community/v/vacuum-card.js y /local/vacuum-card.js"),
+                makeFinding<kIdenticalJsResourcesBefore>("/local/p.js y /local/q2.js"),
+            }));
+  EXPECT_EQ(got[1].Level, Level::Warning);
+  EXPECT_TRUE(got[1].AlreadyBefore);
 }
 
 TEST(Duplicates, OnlyRegisteredExistingScriptsTakePart) {

@@ -242,9 +242,10 @@ TEST(BackupReader, MemberNamesAreCleanedAndLinksNeverLeaveTheTree) {
       TarFile("data/../fuera.yaml", "no") + TarFile("../data/fuera2.yaml", "no") +
       TarFile("otro/d.yaml", "no") + TarHeader("data/dura", '1', 0, "data/no-existe") +
       TarHeader("data/dura2", '1', 0, "./data/c.yaml") + TarFile("data/c.yaml", "nuevo") + TarEnd();
-  // An uncompressed configuration archive is read too; a second one is ignored.
+  // An uncompressed configuration archive is read too; an earlier one, even a broken one, is
+  // replaced by the last, as a restore keeps the last.
   const std::string outer =
-      TarFile("homeassistant.tar", inner) + TarFile("homeassistant.tar.gz", "basura") + TarEnd();
+      TarFile("homeassistant.tar.gz", "basura") + TarFile("homeassistant.tar", inner) + TarEnd();
   auto [tree, err] = ReadBackupStream(MemoryReader(outer), BackupOptions{});
   ASSERT_FALSE(Failed(err)) << err.Message;
   EXPECT_TRUE(tree.Supervisor);

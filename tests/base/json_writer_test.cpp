@@ -28,7 +28,15 @@ TEST(JsonWriter, EscapingTable) {
       {"\x0b\x1b", "\"\\u000b\\u001b\""},
       {"<b>&", "\"\\u003cb\\u003e\\u0026\""},
       {"\xE2\x80\xA8|\xE2\x80\xA9", "\"\\u2028|\\u2029\""},
-      {"\x7f/", "\"\x7f/\""},
+      // DEL, C1 and bidirectional controls would steer a terminal or reorder the text around them
+      {"\x7f/", "\"\\u007f/\""},
+      {"\xC2\x80|\xC2\x85|\xC2\x9B[2J|\xC2\x9F|\xC2\xA0",
+       "\"\\u0080|\\u0085|\\u009b[2J|\\u009f|\xC2\xA0\""},
+      {"a\xE2\x80\xAE"
+       "b\xE2\x81\xA6"
+       "c\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C",
+       "\"a\\u202eb\\u2066c\\u2069\\u200f\\u061c\""},
+      {"\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAF", "\"\\u2029\\u202a\xE2\x80\xAF\""},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
       {"a\xE2\x82", "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xFF<", "\"\xEF\xBF\xBD\\u003c\""},

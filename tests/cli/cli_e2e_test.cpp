@@ -2,6 +2,7 @@
 // command line and the terminal screens, and a configuration folder that is never written.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -403,6 +404,32 @@ TEST_F(CliTest, AuditNamesTheLocalInventoryAndUsesItWithBeforeLatest) {
       {"audit", "--config", config.root(), "--before", "latest", "--report", out.path("b.html")});
   EXPECT_EQ(latest.ExitCode, 0) << describe(latest);
   EXPECT_NE(ReadAll(out.path("b.html")).find("huellas coinciden"), std::string::npos);
+}
+
+TEST_F(CliTest, BeforeLatestTakesTheNewestCaptureThatLoadsAndNamesThoseItPassesOver) {
+  installation(config, "2026.10.4", kUuid);
+  const std::string before = capture();
+  // Later in byte order, yet none a capture that loads: a copy named by hand, a capture cut
+  // short, the temporary file of a killed capture.
+  fs::copy_file(before, appFolder() + "/antes_copia_seguridad.json");
+  const std::string cut = appFolder() + "/antes_20991231_235959_000000000.json";
+  {
+    std::ofstream f(cut, std::ios::binary);
+    f << ReadAll(before).substr(0, 100);
+  }
+  std::ofstream(appFolder() + "/.antes_20991231_235959_000000000.json.tmp-0123456789ab") << "{";
+  config.put(".HA_VERSION", "2026.11.1\n");
+  const ProgramRun r = run(
+      {"audit", "--config", config.root(), "--before", "latest", "--report", out.path("b.html")});
+  EXPECT_EQ(r.ExitCode, 0) << describe(r);
+  EXPECT_NE(r.Err.find("corvanto: Inventario ANTES omitido: " + cut +
+                       " no se puede usar: el archivo JSON está dañado o incompleto"),
+            std::string::npos)
+      << describe(r);
+  EXPECT_EQ(r.Err.find("copia_seguridad"), std::string::npos) << describe(r);
+  const std::string page = ReadAll(out.path("b.html"));
+  EXPECT_NE(page.find(fs::path(before).filename().string()), std::string::npos);
+  EXPECT_NE(page.find("huellas coinciden"), std::string::npos);
 }
 
 TEST_F(CliTest, ReportFolderGetsTheSuggestedNameAndJsonDashGoesToStdout) {

@@ -22,6 +22,9 @@ TEST(PrintableText, ControlCharactersCannotSteerTheTerminal) {
        "c1 \\x9b31m"},                  // the one-byte CSI in its UTF-8 form
       {"ñ \xc2\xa0 ü", "ñ \xc2\xa0 ü"}, // ordinary non-ASCII text is kept
       {"bad \xff byte", "bad \xff byte"},
+      // bidirectional controls would reorder the text around them
+      {"informe\xE2\x80\xAElmth.exe", "informe\\u202elmth.exe"},
+      {"\xE2\x81\xA6x\xE2\x81\xA9 \xE2\x80\x8F", "\\u2066x\\u2069 \\u200f"},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(PrintableText(in), out) << in;

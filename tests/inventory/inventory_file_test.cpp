@@ -321,6 +321,22 @@ TEST(LoadSnapshot, MembersDifferingOnlyInCaseLaterWins) {
   EXPECT_EQ(loadText(dir, text).Err.Message, kIncomplete);
 }
 
+TEST(LoadSnapshot, ResourceGuardsAndDeclaringFileLoadBack) {
+  ConfigDir dir;
+  dir.put("inv.json",
+          inventoryJson({{"resources", R"([{"registered": true, "url": "/hacsfiles/x/x.js",
+      "path": "x/x.js", "via": "hacsfiles", "exists": true, "element_names": ["a-b", "c-d"],
+      "guarded_element_names": ["a-b"], "declared_in": "configuration.yaml"},
+      {"url": "/local/y.js", "path": "y.js", "via": "local", "exists": false}])"}}));
+  auto [s, err] = LoadSnapshot(dir.path("inv.json"));
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  ASSERT_EQ(s.Resources.size(), 2u);
+  EXPECT_EQ(s.Resources[0].GuardedElementNames, std::vector<std::string>{"a-b"});
+  EXPECT_EQ(s.Resources[0].DeclaredIn, "configuration.yaml");
+  EXPECT_TRUE(s.Resources[1].GuardedElementNames.empty()) << "older files have none";
+  EXPECT_TRUE(s.Resources[1].DeclaredIn.empty());
+}
+
 } // namespace
 
 } // namespace corvanto

@@ -233,6 +233,36 @@ TEST(InventoryText, FullInventoryGolden) {
   EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
+// The members of a resource that YAML declares or whose names are guarded come last, and only
+// when set, so inventories without them keep their bytes.
+TEST(InventoryText, GuardedNamesAndDeclaringFileAreWrittenOnlyWhenSet) {
+  Snapshot s = emptyScan();
+  Resource r;
+  r.Registered = true;
+  r.ElementNames = {"ha-icon-button", "x-card"};
+  r.GuardedElementNames = {"ha-icon-button"};
+  r.URL = "/hacsfiles/x/x.js";
+  r.Path = "x/x.js";
+  r.Via = "hacsfiles";
+  r.Exists = true;
+  r.DeclaredIn = "packages/estilo.yaml";
+  s.Resources = {r};
+  const std::string text = InventoryText(s);
+  EXPECT_NE(text.find("      \"via\": \"hacsfiles\",\n"
+                      "      \"exists\": true,\n"
+                      "      \"guarded_element_names\": [\n"
+                      "        \"ha-icon-button\"\n"
+                      "      ],\n"
+                      "      \"declared_in\": \"packages/estilo.yaml\"\n"
+                      "    }\n"),
+            std::string::npos)
+      << text;
+  s.Resources[0].GuardedElementNames.clear();
+  s.Resources[0].DeclaredIn.clear();
+  EXPECT_EQ(InventoryText(s).find("guarded"), std::string::npos);
+  EXPECT_EQ(InventoryText(s).find("declared_in"), std::string::npos);
+}
+
 } // namespace
 
 } // namespace corvanto

@@ -2,11 +2,14 @@
 // that change while they are read.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "inventory/inventory.h"
 #include "inventory/validate_internal.h"
 #include "support/config_dir.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #endif
@@ -80,26 +83,49 @@ TEST(ValidateInventoryFile, FifoIsRefusedWithoutBlocking) {
 }
 #endif
 
-TEST(ValidateInventoryFile, FileRewrittenBeforeTheLastReadIsRefused) {
-  ConfigDir dir;
-  dir.put("antes.json", kComplete);
-  const std::string path = dir.path("antes.json");
-  auto [vetted, err] = vetInventoryFile(path, [&] {
-    std::string changed = kComplete;
-    changed.insert(1, "\"core_version\": \"2026.10.1\", ");
-    dir.put("antes.json", changed);
-  });
-  EXPECT_EQ(err.Message, kChanged);
-  EXPECT_TRUE(vetted.Digest.empty());
+// The one read is checked against the file as it stands once read: bytes written meanwhile may mix
+// two versions of the file, which no capture ever was.
+TEST(ValidateInventoryFile, FileWrittenWhileItIsReadIsRefused) {
+  std::string other = kComplete;
+  other.insert(1, "\"core_version\": \"2026.10.1\", ");
+  const struct {
+    const char* name;
+    std::function<void(ConfigDir&)> write;
+  } cases[] = {
+      {"rewritten with another inventory", [&](ConfigDir& d) { d.put("antes.json", other); }},
+      {"emptied", [](ConfigDir& d) { d.put("antes.json", ""); }},
+      {"grown past the limit", [](ConfigDir& d) { d.putSized("antes.json", 33554433); }},
+  };
+  for (const auto& c : cases) {
+    ConfigDir dir;
+    dir.put("antes.json", kComplete);
+    auto [vetted, err] = vetInventoryFile(dir.path("antes.json"), [&] { c.write(dir); });
+    EXPECT_EQ(err.Message, kChanged) << c.name;
+    EXPECT_TRUE(vetted.Digest.empty()) << c.name;
+  }
 }
 
-TEST(ValidateInventoryFile, FileGrownPastTheLimitBeforeTheLastReadCannotBeChecked) {
+#ifndef _WIN32
+// A rewrite of the same size whose write time is set back still changes the file's change time,
+// which no program can set.
+TEST(ValidateInventoryFile, RewriteWithItsWriteTimeSetBackIsStillSeen) {
   ConfigDir dir;
+  std::string same = kComplete;
+  same.replace(same.find("{}"), 2, "{ }");
+  same.erase(same.size() - 1); // the same size as kComplete
+  ASSERT_EQ(same.size(), std::string(kComplete).size());
   dir.put("antes.json", kComplete);
-  auto [vetted, err] =
-      vetInventoryFile(dir.path("antes.json"), [&] { dir.putSized("antes.json", 33554433); });
-  EXPECT_EQ(err.Message, "no se puede comprobar el archivo seleccionado");
+  const std::string path = dir.path("antes.json");
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  auto [vetted, err] = vetInventoryFile(path, [&] {
+    dir.put("antes.json", same);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  });
+  EXPECT_EQ(err.Message, kChanged);
 }
+#endif
 
 } // namespace
 

@@ -81,6 +81,47 @@ TEST(ReadJSInspection, HashesFilesOfOneByteToEightMiB) {
   EXPECT_EQ(readJSInspection(d.path("missing.js"), FolderSource()).FileHash, "");
 }
 
+// Cards that bundle a shared element define it only when it is still free; such a definition
+// cannot clash with another script's, so it is told apart from a plain one.
+TEST(DefinedElements, GuardedDefinitionsAreToldApart) {
+  const struct {
+    const char* Js;
+    Names Guarded;
+  } cases[] = {
+      {R"(customElements.get("ha-icon-button") || customElements.define("ha-icon-button", B);)",
+       {"ha-icon-button"}},
+      {R"(window.customElements.get('x-chip')||window.customElements.define("x-chip",C))",
+       {"x-chip"}},
+      {R"(customElements.get("x-chip") || (customElements.define("x-chip", C));)", {"x-chip"}},
+      {R"(!customElements.get("x-chip") && customElements.define("x-chip", C);)", {"x-chip"}},
+      {"if (!customElements.get('x-chip')) {\n  customElements.define('x-chip', C);\n}\n",
+       {"x-chip"}},
+      {R"(if(!window.customElements.get("x-chip"))customElements.define("x-chip",C))", {"x-chip"}},
+      // Not guards: another name, the test the wrong way round, a plain call.
+      {R"(customElements.get("other") || customElements.define("x-chip", C);)", {}},
+      {R"(!customElements.get("x-chip") || customElements.define("x-chip", C);)", {}},
+      {R"(customElements.get("x-chip") && customElements.define("x-chip", C);)", {}},
+      {R"(if (customElements.get("x-chip")) customElements.define("x-chip", C);)", {}},
+      {R"(foo(customElements.get("x-chip")); customElements.define("x-chip", C);)", {}},
+      {R"(customElements.define("x-chip", C);)", {}},
+      // A name defined plainly once in the file is not guarded, whatever else the file does.
+      {R"(customElements.get("x-chip") || customElements.define("x-chip", C);)"
+       R"(customElements.define("x-chip", D);)",
+       {}},
+  };
+  for (const auto& c : cases) {
+    const DefinedElements found = definedElements(c.Js);
+    EXPECT_EQ(found.Guarded, c.Guarded) << c.Js;
+    // Every definition is still a name of the file.
+    EXPECT_EQ(found.Names, definedElementNames(c.Js)) << c.Js;
+    EXPECT_EQ(found.Names.size(), 1u) << c.Js;
+  }
+  // A guard is looked for only right before its call.
+  const std::string far = std::string(R"(customElements.get("x-chip") ||)") +
+                          std::string(300, ' ') + R"(customElements.define("x-chip", C))";
+  EXPECT_TRUE(definedElements(far).Guarded.empty());
+}
+
 TEST(InspectResources, InspectsExistingScriptsWhereTheirViaPoints) {
   ConfigDir d;
   d.put("www/community/vacuum-card/vacuum-card.js",
@@ -123,6 +164,18 @@ TEST(InspectResources, OpensThroughLinksOnTheWayButNeverAFifo) {
   EXPECT_EQ(s.Resources[0].FileHash, kAbcDigest);
   EXPECT_EQ(s.Resources[1].FileHash, kAbcDigest);
   EXPECT_EQ(s.Resources[2].FileHash, "") << (fifo ? "" : "(no FIFO made)");
+}
+
+TEST(InspectResources, GuardedNamesAreRecordedBesideTheNames) {
+  ConfigDir d;
+  d.put("www/community/bar/bar.js",
+        R"(customElements.get("ha-icon-button")||customElements.define("ha-icon-button",B);)"
+        R"(customElements.define("bar-card",C);)");
+  Snapshot s;
+  s.Resources = {resource("local/community", "bar/bar.js")};
+  inspectResources(d.root(), s, FolderSource());
+  EXPECT_EQ(s.Resources[0].ElementNames, (Names{"bar-card", "ha-icon-button"}));
+  EXPECT_EQ(s.Resources[0].GuardedElementNames, (Names{"ha-icon-button"}));
 }
 
 TEST(InspectResources, WwwLinkedToAnotherDiskIsInspected) {

@@ -205,14 +205,12 @@ TEST(ScanComponents, OnlyRealFoldersWithTheirManifests) {
   d.put("custom_components/empty/__init__.py", "");
   d.mkdirs("custom_components/.git").mkdirs("custom_components/__pycache__");
   d.put("custom_components/README.md", "x");
-  const bool link = d.putLink("custom_components/linked", d.path("custom_components/good"));
   const Snapshot s = scanOk(d);
 
   std::vector<std::string> names;
   for (const auto& [name, c] : s.Components)
     names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"array", "broken", "empty", "good", "odd"}))
-      << (link ? "" : "(no link made)");
+  EXPECT_EQ(names, (std::vector<std::string>{"array", "broken", "empty", "good", "odd"}));
 
   const Component& good = s.Components.at("good");
   EXPECT_TRUE(good.Manifest);
@@ -233,6 +231,50 @@ TEST(ScanComponents, OnlyRealFoldersWithTheirManifests) {
   EXPECT_FALSE(empty.Manifest);
   EXPECT_TRUE(empty.Init);
   EXPECT_TRUE(empty.Error.empty());
+}
+
+// Integrations kept elsewhere in the folder and linked into custom_components (a shared folder, a
+// submodule) are inventoried like folders; a link that leaves the folder, or leads back to the
+// folder that holds it, is not followed and is named in the coverage text.
+TEST(ScanComponents, LinksInsideTheFolderAreInventoriedOthersNamedInTheCoverage) {
+  ConfigDir d;
+  d.put("config/configuration.yaml", "");
+  d.mkdirs("config/.storage");
+  d.put("config/shared/garden/manifest.json", R"({"domain": "garden", "version": "2.0"})");
+  d.put("config/shared/garden/__init__.py", "");
+  d.put("outside/remote/manifest.json", R"({"domain": "remote"})");
+  d.put("outside/remote/__init__.py", "");
+  if (!d.putLink("config/custom_components/garden", "../shared/garden") ||
+      !d.putLink("config/custom_components/absolute", d.path("config/shared/garden")) ||
+      !d.putLink("config/custom_components/remote", d.path("outside/remote")) ||
+      !d.putLink("config/custom_components/round", "..") ||
+      !d.putLink("config/custom_components/self", ".") ||
+      !d.putLink("config/custom_components/broken", "../nowhere"))
+    GTEST_SKIP() << "no symbolic links here";
+  Result<Snapshot> r = Scan(FolderSource(), d.path("config"));
+  ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
+  const Snapshot& s = r.Value;
+
+  std::vector<std::string> names;
+  for (const auto& [name, c] : s.Components)
+    names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"absolute", "garden"})) << d.listing();
+  const Component& garden = s.Components.at("garden");
+  EXPECT_TRUE(garden.Manifest && garden.Init);
+  EXPECT_EQ(garden.Domain, "garden");
+  EXPECT_EQ(garden.Version, "2.0");
+  EXPECT_EQ(s.ExtendedScanStatus, "1 archivos YAML examinados; enlaces de custom_components no "
+                                  "seguidos (fuera de la carpeta o en bucle): remote, round, self");
+  EXPECT_FALSE(s.ReferencesPartial) << "links not followed are not a partial reading";
+
+  // The same folder through a source whose links never leave it (a backup's): a link that leads
+  // to a folder is inventoried, the others are nothing.
+  ConfigSource inside = FolderSource();
+  inside.FinalPath = nullptr;
+  const Result<Snapshot> viaBackup = Scan(inside, d.path("config"));
+  ASSERT_FALSE(Failed(viaBackup.Err));
+  EXPECT_EQ(viaBackup.Value.Components.count("garden"), 1u);
+  EXPECT_TRUE(viaBackup.Value.LinksNotFollowed.empty());
 }
 
 TEST(ScanPlugins, ScriptFilesOfEachCardFolder) {

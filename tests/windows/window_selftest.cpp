@@ -327,7 +327,7 @@ void removeOwnSettings() {
 
 void writeRememberedFolder(WindowState& state, const SelftestOptions& options) {
   // A failed write leaves no result file, which the test reports.
-  (void)CreateNewFile(options.ResultPath, getText(state.folderEdit));
+  (void)WriteNewFile(options.ResultPath, getText(state.folderEdit));
   SendMessageW(state.mainWnd, WM_CLOSE, 0, 0);
 }
 
