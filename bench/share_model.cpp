@@ -4,7 +4,8 @@
 // requests in flight do. What it counts as round trips, for paths under the modelled folder:
 //   - opening a file: 1;  opening a folder (O_DIRECTORY): 2, the open and its listing;
 //   - each read of an open file (read, pread);
-//   - each question about a path (stat, lstat, fstatat on a name).
+//   - each question about a path (stat, lstat, fstatat on a name, statfs).
+// The modelled folder also reports itself as an SMB share (statfs), as a mounted share does.
 // Questions about an open handle (fstat) and closes are left free, as the reply to an open
 // carries them on a share. At exit a process that made any writes the line "round_trips=N
 // file_opens=N folder_opens=N reads=N path_stats=N" to the end of the file
@@ -12,7 +13,7 @@
 //
 // Environment: CORVANTO_SHARE_MODEL_ROOT (the modelled folder, required), CORVANTO_SHARE_MODEL_US
 // (the wait of one round trip in microseconds, 300 by default), CORVANTO_SHARE_MODEL_REPORT.
-// Used by bench/share_model.py. Linux only.
+// Used by bench/share_model.sh. Linux only.
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -25,12 +26,16 @@
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
 // Descriptors below this are tracked; higher ones (never reached by a scan) count as outside.
 constexpr int kTrackedFds = 1 << 16;
+
+// The type statfs reports for an SMB2/3 share.
+constexpr long kSmb2Type = 0xFE534D42;
 
 std::atomic<bool> g_inside[kTrackedFds];
 std::atomic<unsigned long> g_fileOpens{0}, g_folderOpens{0}, g_reads{0}, g_pathStats{0};
@@ -218,6 +223,24 @@ int fstatat64(int dirFd, const char* path, struct stat64* st, int flags) {
   static const StatAt realStatAt = next<StatAt>("fstatat64");
   if (!((flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')) pathStat(dirFd, path);
   return realStatAt(dirFd, path, st, flags);
+}
+
+int statfs(const char* path, struct statfs* fs) {
+  using StatFs = int (*)(const char*, struct statfs*);
+  static const StatFs realStatFs = next<StatFs>("statfs");
+  pathStat(AT_FDCWD, path);
+  const int r = realStatFs(path, fs);
+  if (r == 0 && insidePath(AT_FDCWD, path)) fs->f_type = kSmb2Type;
+  return r;
+}
+
+int statfs64(const char* path, struct statfs64* fs) {
+  using StatFs = int (*)(const char*, struct statfs64*);
+  static const StatFs realStatFs = next<StatFs>("statfs64");
+  pathStat(AT_FDCWD, path);
+  const int r = realStatFs(path, fs);
+  if (r == 0 && insidePath(AT_FDCWD, path)) fs->f_type = kSmb2Type;
+  return r;
 }
 
 } // extern "C"

@@ -15,7 +15,7 @@ namespace {
 
 // What a whole-file read asks beyond the size a file had when opened: the end of a file read as
 // zero bytes long (pseudo files) or one that grew, in pieces of this size.
-constexpr std::uint64_t kExtraPieceBytes = 64 * 1024;
+constexpr std::size_t kExtraPieceBytes = 64 * 1024;
 
 Result<SourceFile> openFromFolder(const std::string& path) {
   Result<InputFile> opened = OpenRegularFile(path);
@@ -70,21 +70,25 @@ Result<std::string> ReadSourceBounded(const ConfigSource& source, const std::str
   };
   if (f.Value.Size > limit) return {{}, tooLarge()};
   if (f.Value.Held) return {std::string(*f.Value.Held), {}};
-  // Read straight into the result, the whole size asked at once (on a share each read is a round
-  // trip), with room for one piece more: a file that grew is refused past the limit.
-  std::string out;
+  // Read straight into the result at the size the file had when opened, all of it asked at once
+  // (on a share each read is a round trip). What comes beyond it (a file that grew, a pseudo file
+  // that reads as zero bytes long) is read in pieces and refused past the limit.
+  std::string out(static_cast<std::size_t>(f.Value.Size), '\0');
   std::size_t filled = 0;
+  std::array<char, kExtraPieceBytes> more;
   while (true) {
-    const std::uint64_t wanted = std::max<std::uint64_t>(f.Value.Size, filled) + kExtraPieceBytes;
-    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit + 1)));
-    if (filled == out.size()) return {{}, tooLarge()};
-    auto [got, err] = f.Value.Read(out.data() + filled, out.size() - filled);
+    const bool beyond = filled == out.size();
+    char* into = beyond ? more.data() : out.data() + filled;
+    const std::size_t room = beyond ? more.size() : out.size() - filled;
+    auto [got, err] = f.Value.Read(into, room);
     if (Failed(err)) return {{}, err};
     if (got == 0) {
       out.resize(filled);
       return {std::move(out), {}};
     }
+    if (beyond) out.append(more.data(), got);
     filled += got;
+    if (filled > limit) return {{}, tooLarge()};
   }
 }
 

@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "base/dir_walk.h"
 #include "base/path_join.h"
+#include "base/remote_folder.h"
 #include "base/sha256.h"
 #include "base/time_stamp.h"
 #include "inventory/json_access.h"
@@ -391,11 +392,12 @@ std::int64_t countPython(const std::string& dir, const ConfigSource& src) {
 Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
                       const ScanProgress& progress, const StopAsked& stop) {
   const std::string root = CleanPath(rootText);
-  // The folder on disk is listed and read ahead of the stages on a few threads (on a network share
-  // each request is a round trip); any other source is asked one question at a time.
-  const bool onDisk = &source == &FolderSource();
-  const ConfigSource ahead = onDisk ? WithReadAhead(source, {.Stop = stop}) : ConfigSource();
-  const ConfigSource& read = onDisk ? ahead : source;
+  // A folder on a network share is listed and read ahead of the stages on a few threads: there
+  // each request is a round trip. On a local disk that only costs (measured: more processor time
+  // and no shorter scan), and any other source is asked one question at a time too.
+  const bool overlapped = &source == &FolderSource() && FolderIsRemote(root);
+  const ConfigSource ahead = overlapped ? WithReadAhead(source, {.Stop = stop}) : ConfigSource();
+  const ConfigSource& read = overlapped ? ahead : source;
   // Once the user asks to stop, the folder reads as an empty place: every stage still to come,
   // and every file still to read, ends at once.
   const ConfigSource stoppable = stop ? StoppableSource(read, stop) : ConfigSource();

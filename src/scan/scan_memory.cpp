@@ -20,7 +20,7 @@ constexpr std::size_t kMaxKeptEntries = 200000;
 // Files kept whole: the configuration's own YAML files, up to the largest either of their readers
 // reads whole (automations.yaml reaches megabytes in a busy installation).
 constexpr std::uint64_t kMaxKeptFileBytes = 5'000'000;
-constexpr std::uint64_t kMaxKeptBytes = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxKeptBytes = 8 * 1024 * 1024;
 
 // Where a path's last element begins: after '/' everywhere, after '\\' too on Windows.
 constexpr const char* kSeparators =

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "base/path_join.h"
+#include "base/remote_folder.h"
+#include "inventory/inventory.h"
+#include "scan/scan.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -352,6 +355,33 @@ TEST(ReadAhead, AWalkWithIntentVisitsAsWithout) {
   EXPECT_EQ(walkWith(ahead), plain);
   EXPECT_EQ(walkWith(ahead), plain) << "a second walk of the same tree";
   EXPECT_GE(plain.size(), 9u);
+}
+
+// A whole scan through the read-ahead (as on a share) gives the inventory of a scan without it,
+// byte for byte: the bundled examples and a folder of links and a loop.
+TEST(ReadAhead, AScanReadAheadGivesTheSameInventory) {
+  ConfigDir links;
+  links.minimalConfig().put("packages/a.yaml", "automation: []").put("www/x.js", "x");
+  links.putLink("packages/up", "..");
+  links.putLink("www/community", links.path("www"));
+  const std::vector<std::string> folders = {CORVANTO_SOURCE_DIR "/examples/before",
+                                            CORVANTO_SOURCE_DIR "/examples/after", links.root()};
+  for (const std::string& folder : folders) {
+    Result<Snapshot> plain = Scan(FolderSource(), folder, {});
+    const ConfigSource ahead =
+        WithReadAhead(FolderSource(), {.Threads = 4, .BudgetBytes = 256 * 1024});
+    Result<Snapshot> overlapped = Scan(ahead, folder, {});
+    ASSERT_FALSE(Failed(plain.Err) || Failed(overlapped.Err)) << folder;
+    plain.Value.CapturedUTC = overlapped.Value.CapturedUTC = "";
+    EXPECT_EQ(InventoryText(overlapped.Value), InventoryText(plain.Value)) << folder;
+  }
+}
+
+// A folder on the local disk is not taken for a share (where the scan would read ahead).
+TEST(ReadAhead, ATemporaryFolderIsLocal) {
+  ConfigDir dir;
+  EXPECT_FALSE(FolderIsRemote(dir.root()));
+  EXPECT_FALSE(FolderIsRemote(dir.path("missing")));
 }
 
 } // namespace
