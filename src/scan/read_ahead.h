@@ -32,10 +32,11 @@ struct ReadAheadPlan {
 };
 
 // `inner`, whose functions may be called from several threads at once (the folder on disk), with
-// the hints acted on by a pool of `plan.Threads` threads. What was read ahead and never asked for
-// is dropped when a later hint arrives and when the walk that named it ends. Destroying the last
-// copy of the returned source drops what is still queued and waits for the threads' current
-// calls to end. `inner` must outlive it.
+// the hints acted on by a pool of `plan.Threads` threads. Folders are listed ahead from the disk
+// itself (as the walk lists them), so `inner` is the folder on disk or reads the same folders. What
+// was read ahead and never asked for is dropped when a later hint arrives and when the walk that
+// named it ends. Destroying the last copy of the returned source drops what is still queued and
+// waits for the threads' current calls to end. `inner` must outlive it.
 ConfigSource WithReadAhead(const ConfigSource& inner, ReadAheadPlan plan);
 
 } // namespace corvanto
