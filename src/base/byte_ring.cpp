@@ -33,18 +33,16 @@ std::optional<ByteRing::Region> ByteRing::take(std::size_t size) {
     const auto at = reinterpret_cast<std::uintptr_t>(block_);
     base_ = static_cast<char*>(block_) + ((kHugePageBytes - at % kHugePageBytes) % kHugePageBytes);
   }
-  std::size_t offset = 0;
-  if (slots_.empty()) {
-    offset = 0;
-  } else {
+  std::size_t offset = 0; // an empty ring starts at the start
+  if (!slots_.empty()) {
     const std::size_t tail = slots_.front().Offset;
     const bool wrapped = slots_.back().Offset < tail;
-    if (!wrapped && head_ + size <= capacity_)
-      offset = head_; // after the last region
+    // After the last region: up to the end of the block, or up to the oldest region once wrapped.
+    const std::size_t end = wrapped ? tail : capacity_;
+    if (head_ + size <= end)
+      offset = head_;
     else if (!wrapped && size <= tail)
       offset = 0; // from the start again; the end left over is reused once the ring passes it
-    else if (wrapped && head_ + size <= tail)
-      offset = head_;
     else
       return std::nullopt;
   }

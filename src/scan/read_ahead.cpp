@@ -192,7 +192,9 @@ public:
       a->Handle = false;
       return std::move(a->Opened);
     }
-    return {served(a, self), {}};
+    Result<SourceFile> out;
+    out.Value = served(a, self);
+    return out;
   }
 
   void walk(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble,
