@@ -21,7 +21,7 @@ namespace corvanto {
 
 struct ReadAheadPlan {
   // Threads that list and read.
-  std::size_t Threads = 6;
+  std::size_t Threads = 8;
   // Bytes of files read ahead and not yet taken by their reader, at most: they wait in one block
   // of this size, taken from the system once. A file larger than half of it is opened ahead but
   // read by its reader.
