@@ -252,7 +252,10 @@ TEST(ReadAhead, HoldsNoMoreThanItsBudget) {
   FakeSource inner(files);
   const ConfigSource ahead = WithReadAhead(inner.source, {.Threads = 4, .BudgetBytes = kBudget});
   ExpectReads(ahead, ReadHint{paths, {}});
-  // Until nothing more is read ahead for a while.
+  // Until something was read ahead, then until nothing more is for a while.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (inner.bytesGiven == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
   std::size_t last = 0;
   for (int still = 0; still < 10; std::this_thread::sleep_for(20ms)) {
     const std::size_t now = inner.bytesGiven;
