@@ -597,7 +597,8 @@ private:
   ReadAheadPlan plan_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool cancelled_ = false;
+  // Read without the lock by a thread reading a file, to end its reading early.
+  std::atomic<bool> cancelled_{false};
   std::map<std::pair<std::uint64_t, std::uint64_t>, Task> tasks_; // by (rank, arrival)
   std::uint64_t nextTask_ = 0;
   std::uint64_t nextOrder_ = 0; // ranks of files and trees, in the order they are needed
