@@ -12,13 +12,14 @@ OpenFolder::~OpenFolder() {
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
     : open_(std::exchange(other.open_, false)), handle_(std::exchange(other.handle_, -1)),
-      id_(other.id_), path_(std::move(other.path_)) {}
+      listed_(std::exchange(other.listed_, false)), id_(other.id_), path_(std::move(other.path_)) {}
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
   if (this != &other) {
     close();
     open_ = std::exchange(other.open_, false);
     handle_ = std::exchange(other.handle_, -1);
+    listed_ = std::exchange(other.listed_, false);
     id_ = other.id_;
     path_ = std::move(other.path_);
   }

@@ -66,6 +66,7 @@ private:
   friend struct OpenFolderMaker; // the platform file's way of filling one in
   bool open_ = false;
   std::intptr_t handle_ = -1; // descriptor or HANDLE, -1 where the platform keeps none
+  bool listed_ = false;       // listed once already: the next listing starts again from the top
   FolderId id_;
   std::string path_;
 };

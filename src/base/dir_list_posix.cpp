@@ -1,6 +1,6 @@
-// POSIX side of the folder listing: openat + fdopendir relative to the parent's descriptor,
-// readdir's d_type for each entry's kind (fstatat only where the file system leaves it unknown),
-// fstat of the open folder for its identity.
+// POSIX side of the folder listing: openat relative to the parent's descriptor, getdents64 straight
+// from the open folder with each entry's kind in d_type (fstatat only where the file system leaves
+// it unknown), fstat of the open folder for its identity.
 #include "base/dir_list.h"
 
 #include <algorithm>
@@ -21,6 +21,8 @@ namespace corvanto {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// Listing pieces: a folder of a few hundred entries comes in one call.
+constexpr std::size_t kListingBytes = 32 * 1024;
 
 Error systemError(std::string_view what, int code) {
   std::string text(what);
@@ -36,7 +38,7 @@ EntryKind kindOfMode(mode_t mode) {
   return EntryKind::Other;
 }
 
-EntryKind kindOfEntry(int dirFd, const dirent& d) {
+EntryKind kindOfEntry(int dirFd, const dirent64& d) {
   switch (d.d_type) {
   case DT_DIR:
     return EntryKind::Directory;
@@ -94,27 +96,25 @@ void OpenFolder::close() {
 
 std::optional<std::vector<DirEntry>> OpenFolder::list() {
   if (!open_) return std::nullopt;
-  // fdopendir takes over the descriptor it is given, so it gets a copy: this folder stays open
-  // for opening its children.
-  const int copy = ::fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return std::nullopt;
-  DIR* dir = ::fdopendir(copy);
-  if (dir == nullptr) {
-    ::close(copy);
-    return std::nullopt;
-  }
-  // The copy shares its read position with the original: start from the first entry.
-  ::rewinddir(dir);
+  const int fd = static_cast<int>(handle_);
+  // Read straight from the folder's own descriptor, which stays open for opening its children; a
+  // second listing starts from the first entry again.
+  if (listed_ && ::lseek(fd, 0, SEEK_SET) != 0) return std::nullopt;
+  listed_ = true;
+  alignas(dirent64) char buffer[kListingBytes];
   std::vector<DirEntry> out;
   while (true) {
-    errno = 0;
-    const dirent* d = ::readdir(dir);
-    if (d == nullptr) break; // the end, or an error: what was read stands
-    const std::string_view name(d->d_name);
-    if (name == "." || name == "..") continue;
-    out.push_back(DirEntry{std::string(name), kindOfEntry(::dirfd(dir), *d)});
+    const ssize_t got = ::getdents64(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break; // the end, or an error: what was read stands
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
+      at += d->d_reclen;
+      const std::string_view name(d->d_name);
+      if (name == "." || name == "..") continue;
+      out.push_back(DirEntry{std::string(name), kindOfEntry(fd, *d)});
+    }
   }
-  ::closedir(dir);
   std::sort(out.begin(), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
   return out;

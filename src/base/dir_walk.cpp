@@ -53,11 +53,12 @@ const WalkMemo::Folder* WalkMemo::find(const std::string& path) const {
   return found == folders_.end() ? nullptr : &found->second;
 }
 
-void WalkMemo::keep(const std::string& path, Folder folder) {
+bool WalkMemo::keep(const std::string& path, Folder folder) {
   const std::size_t count = folder.Entries ? folder.Entries->size() : 0;
-  if (entries_ + count > kMaxMemoEntries) return;
+  if (entries_ + count > kMaxMemoEntries || folders_.contains(path)) return false;
   entries_ += count;
-  folders_.insert_or_assign(path, std::move(folder));
+  folders_.emplace(path, std::move(folder));
+  return true;
 }
 
 std::optional<std::vector<DirEntry>> ListDir(const std::string& dir) {

@@ -50,14 +50,28 @@ public:
     FolderId Id;
     std::optional<std::vector<DirEntry>> Entries; // nothing when it could not be listed
   };
-  // The kept folder at `path`, if any.
+  // The kept folder at `path`, if any. A folder once kept is never changed: what find() gave
+  // stays valid for the life of the memo.
   const Folder* find(const std::string& path) const;
-  // Keeps `folder` for `path` while the bound allows.
-  void keep(const std::string& path, Folder folder);
+  // Keeps `folder` for `path` while the bound allows and nothing is kept there yet; false when it
+  // was not kept.
+  bool keep(const std::string& path, Folder folder);
 
 private:
   std::map<std::string, Folder, std::less<>> folders_;
   std::size_t entries_ = 0;
+};
+
+// What a walk's visitor does with the entries it meets, told ahead so that a source may list the
+// folders and read the files before the visitor gets to them (on a network share each listing
+// and each read is a round trip). WalkTree itself ignores it.
+struct WalkIntent {
+  // A folder the visitor descends into (it returns Continue for it). Empty: none is listed ahead.
+  // Asked from the source's own threads too, so it looks at the entry and nothing else.
+  std::function<bool(const WalkEntry&)> Enters;
+  // A file the visitor opens and reads from its start. Empty: none is read ahead. Asked by the
+  // thread that walks, before the walk.
+  std::function<bool(const WalkEntry&)> Reads;
 };
 
 struct WalkOptions {
@@ -68,6 +82,8 @@ struct WalkOptions {
   bool EnterStartLink = false;
   // Where the walk takes and keeps its listings; none: every folder is opened and listed.
   WalkMemo* Memo = nullptr;
+  // What the visitor will do, for a source that lists and reads ahead.
+  WalkIntent Intent{};
 };
 
 // Walks the tree under `start` depth first, visiting the entries of each directory in ascending

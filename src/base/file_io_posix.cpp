@@ -97,13 +97,21 @@ Result<std::size_t> InputFile::readFromSystem(char* buf, std::size_t n) {
       FsCalls().BytesRead += static_cast<std::uint64_t>(got);
       return {static_cast<std::size_t>(got), {}};
     }
-    if (errno != EINTR) return {0, systemError("no se puede leer el archivo", errno)};
+    const int code = errno;
+    if (code == EINTR) continue;
+    // The descriptor was opened without blocking (see OpenRegularFile); a file system that
+    // honours that for a regular file gets a blocking descriptor from now on.
+    const int flags = code == EAGAIN ? ::fcntl(fdOf(handle_), F_GETFL) : -1;
+    if (flags < 0 || (flags & O_NONBLOCK) == 0 ||
+        ::fcntl(fdOf(handle_), F_SETFL, flags & ~O_NONBLOCK) != 0)
+      return {0, systemError("no se puede leer el archivo", code)};
   }
 }
 
 Result<InputFile> OpenRegularFile(const std::string& path) {
-  // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is cleared once the descriptor
-  // is known to be a regular file.
+  // O_NONBLOCK so that a FIFO or a device cannot hold the open. It stays set: reads of a regular
+  // file ignore it, and clearing it would cost two calls per file (a read that meets it anyway
+  // clears it then).
   ++FsCalls().FileOpens;
   ++FsCalls().HandleStats;
   FdGuard guard{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
@@ -115,10 +123,6 @@ Result<InputFile> OpenRegularFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) {
     return {{},
             MakeError(ErrKind::System, "no se puede abrir el archivo: no es un archivo normal")};
-  }
-  const int flags = ::fcntl(guard.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(guard.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return {{}, systemError("no se puede preparar la lectura del archivo", errno)};
   }
   InputFile f;
   f.handle_ = guard.release();

@@ -3,13 +3,18 @@
 
 namespace corvanto {
 
-FsCallCounts& FsCalls() {
-  static FsCallCounts counts;
+FsCallCounters::operator FsCallCounts() const {
+  return FsCallCounts{PathStats.load(), EntryStats.load(), HandleStats.load(), FolderOpens.load(),
+                      FileOpens.load(), FileReads.load(),  BytesRead.load()};
+}
+
+FsCallCounters& FsCalls() {
+  static FsCallCounters counts;
   return counts;
 }
 
 FsCallCounts FsCallsSince(const FsCallCounts& before) {
-  const FsCallCounts& now = FsCalls();
+  const FsCallCounts now = FsCalls();
   return FsCallCounts{now.PathStats - before.PathStats,     now.EntryStats - before.EntryStats,
                       now.HandleStats - before.HandleStats, now.FolderOpens - before.FolderOpens,
                       now.FileOpens - before.FileOpens,     now.FileReads - before.FileReads,

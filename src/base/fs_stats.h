@@ -2,6 +2,7 @@
 // that a scan's cost in round trips (what matters on a network share) can be shown and measured.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,22 @@ struct FsCallCounts {
   std::uint64_t BytesRead = 0;   // bytes read from files
 };
 
-// The counters of this process (one thread does everything, so plain counters suffice).
-FsCallCounts& FsCalls();
+// The live counters, the same fields counted from any thread (the scan reads ahead on a few).
+// Copying them into an FsCallCounts takes their values at that moment.
+struct FsCallCounters {
+  std::atomic<std::uint64_t> PathStats{0};
+  std::atomic<std::uint64_t> EntryStats{0};
+  std::atomic<std::uint64_t> HandleStats{0};
+  std::atomic<std::uint64_t> FolderOpens{0};
+  std::atomic<std::uint64_t> FileOpens{0};
+  std::atomic<std::uint64_t> FileReads{0};
+  std::atomic<std::uint64_t> BytesRead{0};
+
+  operator FsCallCounts() const; // NOLINT(google-explicit-constructor): taken like a plain count
+};
+
+// The counters of this process.
+FsCallCounters& FsCalls();
 
 // The calls made since `before` was taken from FsCalls().
 FsCallCounts FsCallsSince(const FsCallCounts& before);

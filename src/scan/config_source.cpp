@@ -13,6 +13,10 @@ namespace corvanto {
 
 namespace {
 
+// What a whole-file read asks beyond the size a file had when opened: the end of a file read as
+// zero bytes long (pseudo files) or one that grew, in pieces of this size.
+constexpr std::size_t kExtraPieceBytes = 64 * 1024;
+
 Result<SourceFile> openFromFolder(const std::string& path) {
   Result<InputFile> opened = OpenRegularFile(path);
   if (Failed(opened.Err)) return {{}, opened.Err};
@@ -45,6 +49,10 @@ const ConfigSource& FolderSource() {
   return source;
 }
 
+void ExpectReads(const ConfigSource& source, const ReadHint& hint) {
+  if (source.Expect) source.Expect(hint);
+}
+
 bool SourceFileExists(const ConfigSource& source, const std::string& path) {
   return source.Examine(path) == PathKind::File;
 }
@@ -61,17 +69,26 @@ Result<std::string> ReadSourceBounded(const ConfigSource& source, const std::str
     return MakeError(ErrKind::TooLarge, "el archivo supera el tamaño permitido");
   };
   if (f.Value.Size > limit) return {{}, tooLarge()};
-  std::string out;
-  out.reserve(static_cast<std::size_t>(f.Value.Size));
-  std::array<char, 64 * 1024> buf;
+  if (f.Value.Held) return {std::string(*f.Value.Held), {}};
+  // Read straight into the result at the size the file had when opened, all of it asked at once
+  // (on a share each read is a round trip). What comes beyond it (a file that grew, a pseudo file
+  // that reads as zero bytes long) is read in pieces and refused past the limit.
+  std::string out(static_cast<std::size_t>(f.Value.Size), '\0');
+  std::size_t filled = 0;
+  std::array<char, kExtraPieceBytes> more;
   while (true) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1 - out.size(), buf.size()));
-    auto [got, err] = f.Value.Read(buf.data(), want);
+    const bool beyond = filled == out.size();
+    char* into = beyond ? more.data() : out.data() + filled;
+    const std::size_t room = beyond ? more.size() : out.size() - filled;
+    auto [got, err] = f.Value.Read(into, room);
     if (Failed(err)) return {{}, err};
-    if (got == 0) return {std::move(out), {}};
-    out.append(buf.data(), got);
-    if (out.size() > limit) return {{}, tooLarge()};
+    if (got == 0) {
+      out.resize(filled);
+      return {std::move(out), {}};
+    }
+    if (beyond) out.append(more.data(), got);
+    filled += got;
+    if (filled > limit) return {{}, tooLarge()};
   }
 }
 

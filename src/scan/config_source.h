@@ -14,6 +14,8 @@
 // - FinalPath, where a source has it, gives the final form of a path (every link followed) so a
 //   scanner can tell whether a link leads out of the configuration folder; a source without it
 //   (empty function) never lets a link lead out: its Examine answers Missing for such links.
+// - Expect, and the intent a walk is given, are hints: a source may list and read ahead what they
+//   name, and answers every question afterwards exactly as it would have without them.
 //
 // The folder source (FolderSource) reads the folder on disk; no scanner assumes it: each is handed
 // its source, so a scan of a backup can never read the disk by a forgotten argument.
@@ -24,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/dir_list.h"
@@ -39,6 +42,16 @@ struct SourceFile {
   std::function<Result<std::size_t>(char* buf, std::size_t n)> Read;
   // Moves the read position to `offset` bytes from the start.
   std::function<Error(std::uint64_t offset)> Seek;
+  // The whole file, when the source holds it in memory already (read ahead): exactly the bytes
+  // Read gives from the start to the end, which a reader may take instead of reading them. Valid
+  // while this SourceFile or a copy of it lives; nothing when the bytes are still to be read.
+  std::optional<std::string_view> Held;
+};
+
+// What a scanner is about to read, told before it reads it (see ConfigSource::Expect).
+struct ReadHint {
+  std::vector<std::string> Files; // files it will open and read from their start, in this order
+  std::vector<std::string> Trees; // folders it will walk whole, reading no file, in this order
 };
 
 struct ConfigSource {
@@ -49,7 +62,14 @@ struct ConfigSource {
       Walk;
   std::function<Result<SourceFile>(const std::string& path)> Open;
   std::function<std::optional<std::string>(const std::string& path)> FinalPath; // may be empty
+  // Told what a scanner is about to read, so that the source may list and read it ahead (on a
+  // network share every listing and every read is a round trip). A later hint replaces an earlier
+  // one. Empty for a source that reads nothing ahead.
+  std::function<void(const ReadHint& hint)> Expect;
 };
+
+// Tells `source` what is about to be read, when it listens for that.
+void ExpectReads(const ConfigSource& source, const ReadHint& hint);
 
 // The configuration folder on disk, through the platform's listing and file reader.
 const ConfigSource& FolderSource();

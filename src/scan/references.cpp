@@ -161,6 +161,11 @@ ReferenceScan scanReferences(const std::string& root, const ConfigSource& source
   // The folder the user named is walked even when it is itself a link (/config -> /data/config).
   WalkOptions options;
   options.EnterStartLink = true;
+  // What the visitor below enters and reads, for a source that reads ahead.
+  options.Intent.Enters = [](const WalkEntry& e) { return !isSkippedFolder(e.Name); };
+  options.Intent.Reads = [](const WalkEntry& e) {
+    return (e.Kind == EntryKind::File || e.Kind == EntryKind::Link) && isYamlName(e.Name);
+  };
   source.Walk(
       root,
       [&walk, &source](const WalkEntry& entry) {

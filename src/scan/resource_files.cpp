@@ -72,6 +72,20 @@ private:
   std::string_view text_;
 };
 
+// Existing scripts are inspected; other resources (style sheets, modules named otherwise) are not.
+bool isInspected(const Resource& r) {
+  return r.Exists && LowerAscii(r.Path).ends_with(".js");
+}
+
+JSInspection inspectBytes(std::string_view bytes) {
+  JSInspection out;
+  out.FileHash = Sha256Hex(bytes);
+  DefinedElements defined = definedElements(bytes);
+  out.ElementNames = std::move(defined.Names);
+  out.Guarded = std::move(defined.Guarded);
+  return out;
+}
+
 // The hash and names of one script, read whole into `buf` (kMaxScriptBytes long; one buffer
 // serves every file, and pages beyond the largest file are never touched).
 JSInspection inspectScript(const ConfigSource& source, const std::string& path, ReadBuffer& buf) {
@@ -79,6 +93,7 @@ JSInspection inspectScript(const ConfigSource& source, const std::string& path, 
   if (Failed(openErr)) return {};
   const std::uint64_t size = file.Size;
   if (size == 0 || size > kMaxScriptBytes) return {};
+  if (file.Held) return inspectBytes(*file.Held);
   std::size_t filled = 0;
   while (filled < kMaxScriptBytes) {
     auto [got, readErr] = file.Read(buf.data() + filled, kMaxScriptBytes - filled);
@@ -86,13 +101,7 @@ JSInspection inspectScript(const ConfigSource& source, const std::string& path, 
     if (got == 0) break;
     filled += got;
   }
-  const std::string_view bytes(buf.data(), filled);
-  JSInspection out;
-  out.FileHash = Sha256Hex(bytes);
-  DefinedElements defined = definedElements(bytes);
-  out.ElementNames = std::move(defined.Names);
-  out.Guarded = std::move(defined.Guarded);
-  return out;
+  return inspectBytes(std::string_view(buf.data(), filled));
 }
 
 } // namespace
@@ -167,9 +176,13 @@ JSInspection readJSInspection(const std::string& path, const ConfigSource& sourc
 }
 
 void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source) {
+  ReadHint scripts;
+  for (const Resource& r : s.Resources)
+    if (isInspected(r)) scripts.Files.push_back(resourceFile(root, r));
+  ExpectReads(source, scripts);
   ReadBuffer buf(kMaxScriptBytes);
   for (Resource& r : s.Resources) {
-    if (!r.Exists || !LowerAscii(r.Path).ends_with(".js")) continue;
+    if (!isInspected(r)) continue;
     // Links on the way are followed like any path: www on another disk is common, and the path
     // was already checked piece by piece when the resource was accepted.
     JSInspection found = inspectScript(source, resourceFile(root, r), buf);

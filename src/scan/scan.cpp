@@ -13,12 +13,14 @@
 #include "base/ascii.h"
 #include "base/dir_walk.h"
 #include "base/path_join.h"
+#include "base/remote_folder.h"
 #include "base/sha256.h"
 #include "base/time_stamp.h"
 #include "inventory/json_access.h"
 #include "inventory/vocabulary.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
+#include "scan/read_ahead.h"
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
 #include "scan/scan_memory.h"
@@ -115,6 +117,12 @@ void readInstanceHash(const ScanContext& c, Snapshot& s) {
   if (!uuid.empty()) s.InstanceHash = fingerprint(uuid);
 }
 
+// Folders of custom_components that may hold an integration (links are judged one by one).
+bool isComponentFolder(const DirEntry& e) {
+  return (e.Kind == EntryKind::Directory || e.Kind == EntryKind::Link) &&
+         !e.Name.starts_with('.') && e.Name != "__pycache__";
+}
+
 // Where a link in custom_components leads.
 enum class LinkLeads { Nowhere, Inside, Outside };
 
@@ -139,10 +147,14 @@ void scanComponents(const ScanContext& c, Snapshot& s) {
   const std::string base = JoinPath(c.Root, "custom_components");
   const std::optional<std::vector<DirEntry>> list = c.Source.List(base);
   if (!list) return;
+  // Manifests behind links are left to be read as they come: a link may lead out of the folder.
+  ReadHint manifests;
+  for (const DirEntry& e : *list)
+    if (isComponentFolder(e) && e.Kind == EntryKind::Directory)
+      manifests.Files.push_back(JoinPath(JoinPath(base, e.Name), "manifest.json"));
+  ExpectReads(c.Source, manifests);
   for (const DirEntry& e : *list) {
-    if ((e.Kind != EntryKind::Directory && e.Kind != EntryKind::Link) || e.Name.starts_with('.') ||
-        e.Name == "__pycache__")
-      continue;
+    if (!isComponentFolder(e)) continue;
     const std::string dir = JoinPath(base, e.Name);
     if (e.Kind == EntryKind::Link) {
       const LinkLeads leads = whereLinkLeads(c, base, dir);
@@ -171,8 +183,15 @@ void scanPlugins(const ScanContext& c, Snapshot& s) {
   const std::string base = JoinPath(JoinPath(c.Root, "www"), "community");
   const std::optional<std::vector<DirEntry>> list = c.Source.List(base);
   if (!list) return;
+  const auto isCardFolder = [](const DirEntry& e) {
+    return e.Kind == EntryKind::Directory && !e.Name.starts_with('.');
+  };
+  ReadHint cards;
+  for (const DirEntry& e : *list)
+    if (isCardFolder(e)) cards.Trees.push_back(JoinPath(base, e.Name));
+  ExpectReads(c.Source, cards);
   for (const DirEntry& e : *list) {
-    if (e.Kind != EntryKind::Directory || e.Name.starts_with('.')) continue;
+    if (!isCardFolder(e)) continue;
     std::vector<std::string> scripts;
     // The walk runs to its end so that the files kept are the first met in walk order.
     c.Source.Walk(JoinPath(base, e.Name),
@@ -373,10 +392,16 @@ std::int64_t countPython(const std::string& dir, const ConfigSource& src) {
 Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
                       const ScanProgress& progress, const StopAsked& stop) {
   const std::string root = CleanPath(rootText);
+  // A folder on a network share is listed and read ahead of the stages on a few threads: there
+  // each request is a round trip. On a local disk that only costs (measured: more processor time
+  // and no shorter scan), and any other source is asked one question at a time too.
+  const bool overlapped = &source == &FolderSource() && FolderIsRemote(root);
+  const ConfigSource ahead = overlapped ? WithReadAhead(source, {.Stop = stop}) : ConfigSource();
+  const ConfigSource& read = overlapped ? ahead : source;
   // Once the user asks to stop, the folder reads as an empty place: every stage still to come,
   // and every file still to read, ends at once.
-  const ConfigSource stoppable = stop ? StoppableSource(source, stop) : ConfigSource();
-  const ConfigSource& from = stop ? stoppable : source;
+  const ConfigSource stoppable = stop ? StoppableSource(read, stop) : ConfigSource();
+  const ConfigSource& from = stop ? stoppable : read;
   if (!SourceDirExists(from, root))
     return {{}, MakeError(ErrKind::Refused, "no existe la carpeta seleccionada")};
   // The root and the storage folder are listed by the stages anyway; the root's YAML files, and

@@ -17,8 +17,9 @@ namespace {
 
 // Entries kept over all listings: far above any real configuration's listed folders.
 constexpr std::size_t kMaxKeptEntries = 200000;
-// Files kept whole: the configuration's own YAML files are a few kilobytes each.
-constexpr std::uint64_t kMaxKeptFileBytes = 1024 * 1024;
+// Files kept whole: the configuration's own YAML files, up to the largest either of their readers
+// reads whole (automations.yaml reaches megabytes in a busy installation).
+constexpr std::uint64_t kMaxKeptFileBytes = 5'000'000;
 constexpr std::uint64_t kMaxKeptBytes = 8 * 1024 * 1024;
 
 // Where a path's last element begins: after '/' everywhere, after '\\' too on Windows.
@@ -121,12 +122,19 @@ struct Kept {
     return split && among(ReadTwice, split->Dir);
   }
 
+  bool kept(const std::string& path) const { return Files.contains(path); }
+
   Result<SourceFile> open(const std::string& path, const std::shared_ptr<Kept>& self) {
     if (const auto found = Files.find(path); found != Files.end()) return fromMemory(found->second);
     Result<SourceFile> opened = Inner->Open(path);
     if (Failed(opened.Err) || !inReadTwiceFolder(path) || opened.Value.Size > kMaxKeptFileBytes ||
         FileBytes + opened.Value.Size > kMaxKeptBytes)
       return opened;
+    if (opened.Value.Held) {
+      // Already whole in memory: kept as it is, whether its reader takes it or reads it.
+      keepFile(path, std::string(*opened.Value.Held));
+      return opened;
+    }
     // Kept once it has been read from its start to its end without a jump.
     struct Recording {
       std::string Bytes;
@@ -166,6 +174,7 @@ struct Kept {
     auto at = std::make_shared<std::uint64_t>(0);
     SourceFile f;
     f.Size = bytes->size();
+    f.Held = std::string_view(*bytes);
     f.Read = [bytes, at](char* buf, std::size_t n) -> Result<std::size_t> {
       if (*at >= bytes->size()) return {0, {}};
       const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes->size() - *at));
@@ -196,10 +205,21 @@ ConfigSource WithScanMemory(const ConfigSource& inner, ScanMemoryPlan plan) {
                   const WalkOptions& options) {
     WalkOptions shared = options;
     if (shared.Memo == nullptr) shared.Memo = &kept->Walked;
+    // The files kept here are not to be read ahead: they are read from here.
+    if (shared.Intent.Reads && !kept->Files.empty())
+      shared.Intent.Reads = [kept, reads = options.Intent.Reads](const WalkEntry& e) {
+        return !kept->kept(e.Path) && reads(e);
+      };
     kept->Inner->Walk(start, visit, trouble, shared);
   };
   s.Open = [kept](const std::string& path) { return kept->open(path, kept); };
   s.FinalPath = inner.FinalPath;
+  if (inner.Expect)
+    s.Expect = [kept](const ReadHint& hint) {
+      ReadHint rest = hint;
+      std::erase_if(rest.Files, [&kept](const std::string& path) { return kept->kept(path); });
+      kept->Inner->Expect(rest);
+    };
   return s;
 }
 

@@ -43,6 +43,10 @@ ConfigSource StoppableSource(const ConfigSource& inner, StopAsked stopAsked) {
     };
     return opened;
   };
+  if (inner.Expect)
+    s.Expect = [&inner, stopAsked](const ReadHint& hint) {
+      if (!stopAsked()) inner.Expect(hint);
+    };
   if (inner.FinalPath)
     s.FinalPath = [&inner, stopAsked](const std::string& path) -> std::optional<std::string> {
       if (stopAsked()) return std::nullopt;

@@ -9,8 +9,9 @@
 namespace corvanto {
 
 // `inner` as long as `stopAsked` says no: afterwards nothing exists, no folder lists, a walk
-// visits nothing more, nothing opens and a file already open reads as failed. `inner` must
-// outlive the returned source. What a stopped scan returns is incomplete and is to be discarded.
+// visits nothing more, nothing opens, no hint is passed on and a file already open reads as failed
+// (bytes it holds in memory already stay readable: they cost nothing). `inner` must outlive the
+// returned source. What a stopped scan returns is incomplete and is to be discarded.
 ConfigSource StoppableSource(const ConfigSource& inner, StopAsked stopAsked);
 
 } // namespace corvanto

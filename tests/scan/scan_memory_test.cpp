@@ -150,12 +150,13 @@ TEST_F(ScanMemory, AsksTheFolderWhatAListingCannotSettle) {
 
 // Reads `path` through `source` from its start to its end.
 std::string readWhole(const ConfigSource& source, const std::string& path) {
-  Result<std::string> r = ReadSourceBounded(source, path, 4 * 1024 * 1024);
+  Result<std::string> r = ReadSourceBounded(source, path, 8 * 1024 * 1024);
   return Failed(r.Err) ? "(" + r.Err.Message + ")" : r.Value;
 }
 
 TEST_F(ScanMemory, ReadsAFileOfTheFoldersReadTwiceOnce) {
-  dir.put("root/big.yaml", std::string(1024 * 1024 + 1, 'x'));
+  // Above the largest file kept (5 MB: a busy automations.yaml is kept).
+  dir.putSized("root/big.yaml", 5'000'001);
   const ConfigSource cached =
       WithScanMemory(inner.source, {.ListedAnyway = {at("root")}, .ReadTwice = {at("root")}});
   const std::string config = at("root/configuration.yaml");
@@ -182,7 +183,7 @@ TEST_F(ScanMemory, ReadsAFileOfTheFoldersReadTwiceOnce) {
   const std::string big = at("root/big.yaml");
   const std::string other = at("root/other/file");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(readWhole(cached, big).size(), 1024u * 1024u + 1u);
+    EXPECT_EQ(readWhole(cached, big).size(), 5'000'001u);
     EXPECT_EQ(readWhole(cached, other), "x");
     EXPECT_EQ(readWhole(cached, uuid), "{}");
   }
@@ -195,9 +196,11 @@ TEST_F(ScanMemory, ScanGivesTheSameInventoryWithFewerQuestions) {
   const std::string example = CORVANTO_SOURCE_DIR "/examples/before";
   const corvanto::FsCallCounts before = corvanto::FsCalls();
   Result<Snapshot> direct = Scan(FolderSource(), example, {});
-  // Each of the example's files fits one read, and no read only confirms the end of a file.
+  // Each of the example's files fits one read, and no read only confirms the end of a file (a
+  // manifest read ahead that turns out missing is an open without a read).
   const corvanto::FsCallCounts spent = corvanto::FsCallsSince(before);
-  EXPECT_EQ(spent.FileReads, spent.FileOpens);
+  EXPECT_LE(spent.FileReads, spent.FileOpens);
+  EXPECT_GE(spent.FileReads + 1, spent.FileOpens);
   Result<Snapshot> recorded = Scan(inner.source, example, {});
   ASSERT_FALSE(Failed(direct.Err) || Failed(recorded.Err));
   direct.Value.CapturedUTC = recorded.Value.CapturedUTC = "";
