@@ -31,31 +31,31 @@ int testOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string target(nul == std::string_view::npos ? "" : input.substr(nul + 1));
 
   for (const std::string& p : {base, target}) {
-    const std::string c = winpath::clean(p);
-    check(winpath::clean(c) == c, "clean is not idempotent", p + " -> " + c);
-    check(winpath::volumeName(c) == slashesToBackslashes(winpath::volumeName(p)),
+    const std::string c = winpath::Clean(p);
+    check(winpath::Clean(c) == c, "clean is not idempotent", p + " -> " + c);
+    check(winpath::VolumeName(c) == slashesToBackslashes(winpath::VolumeName(p)),
           "clean changes the volume", p + " -> " + c);
-    const std::string d = winpath::dir(p);
-    check(winpath::clean(d) == d, "the directory part is not clean", p + " -> " + d);
-    const Result<std::string> self = winpath::rel(p, p);
+    const std::string d = winpath::Dir(p);
+    check(winpath::Clean(d) == d, "the directory part is not clean", p + " -> " + d);
+    const Result<std::string> self = winpath::Rel(p, p);
     check(!Failed(self.Err) && self.Value == ".", "a path is not '.' relative to itself", p);
   }
 
-  const Result<std::string> r = winpath::rel(base, target);
+  const Result<std::string> r = winpath::Rel(base, target);
   if (Failed(r.Err)) return 0;
   const std::string& up = r.Value;
   const std::string detail = base + " | " + target + " -> " + up;
-  check(winpath::clean(up) == up, "rel gives a path that is not clean", detail);
-  check(winpath::volumeName(up).empty() && !winpath::isSeparator(up.empty() ? 'x' : up[0]),
+  check(winpath::Clean(up) == up, "rel gives a path that is not clean", detail);
+  check(winpath::VolumeName(up).empty() && !winpath::IsSeparator(up.empty() ? 'x' : up[0]),
         "rel gives a path that is not relative", detail);
   // A root ("C:\\", "\\") already ends in its separator.
-  const std::string from = winpath::clean(base);
+  const std::string from = winpath::Clean(base);
   // "." names the base itself, so joining it is the identity: a share root joined with "." would
   // otherwise read as the share's root folder, the same place spelt with a final separator.
   const std::string joined =
       up == "." ? from
-                : winpath::clean(from + (winpath::isSeparator(from.back()) ? "" : "\\") + up);
-  check(EqualFoldAscii(joined, winpath::clean(target)), "rel does not join back",
+                : winpath::Clean(from + (winpath::IsSeparator(from.back()) ? "" : "\\") + up);
+  check(EqualFoldAscii(joined, winpath::Clean(target)), "rel does not join back",
         detail + " => " + joined);
   return 0;
 }

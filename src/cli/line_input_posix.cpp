@@ -76,7 +76,9 @@ std::unique_ptr<Editor> makeEditor() {
   el_set(el, EL_SIGNAL, 1);
   el_set(el, EL_CLIENTDATA, editor.get());
   el_set(el, EL_PROMPT, promptOf);
-  el_set(el, EL_ADDFN, "corvanto-complete", "completa la ruta", _el_fn_complete);
+  // Given as wide texts of static storage, which the editor keeps as they are: the narrow form
+  // copies them and never frees the copies.
+  el_wset(el, EL_ADDFN, L"corvanto-complete", L"completa la ruta", _el_fn_complete);
   return editor;
 }
 
