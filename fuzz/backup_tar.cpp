@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(cleanRelative(rel), "entry outside the configuration folder", rel);
     check(rel.size() <= options.MaxPathBytes, "path longer than the bound", rel);
     if (entry.Kind != EntryKind::File) {
-      check(entry.Bytes.empty(), "bytes kept for a non-file", rel);
+      check(entry.bytes().empty(), "bytes kept for a non-file", rel);
       continue;
     }
-    check(entry.KeptFrom + entry.Bytes.size() == entry.Size, "kept bytes are not the tail", rel);
-    check(entry.Bytes.size() <= options.MaxFileBytes, "kept file over the cap", rel);
+    check(entry.KeptFrom + entry.bytes().size() == entry.Size, "kept bytes are not the tail", rel);
+    check(entry.bytes().size() <= options.MaxFileBytes, "kept file over the cap", rel);
     check(entry.Kept == (entry.KeptFrom == 0), "whole-file mark disagrees", rel);
   }
   const std::string root = "copia";

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "backup/secure_tar.h"
 #include "base/dir_walk.h"
@@ -20,9 +22,14 @@ struct BackupEntry {
   EntryKind Kind = EntryKind::Other; // Directory, File, Link (symbolic) or Other (device, FIFO…)
   std::uint64_t Size = 0;            // bytes of a File
   bool Kept = false;                 // Bytes holds the whole File
-  std::uint64_t KeptFrom = 0;        // where in the File Bytes starts (Bytes runs to its end)
-  std::string Bytes;
+  std::uint64_t KeptFrom = 0;        // where in the File bytes() start (they run to its end)
+  // The kept bytes, shared by the hard links to the same file, so a backup of many links to one
+  // large file holds it once.
+  std::shared_ptr<const std::string> Data;
   std::string LinkTarget; // of a Link, as stored
+
+  std::string_view bytes() const { return Data ? std::string_view(*Data) : std::string_view(); }
+  void setBytes(std::string bytes) { Data = std::make_shared<const std::string>(std::move(bytes)); }
 };
 
 struct BackupTree {

@@ -59,10 +59,16 @@ struct TreeBuilder {
     for (auto slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
       auto& parent = slot(rel.substr(0, slash));
       if (parent.Kind == EntryKind::Directory) continue;
-      KeptBytes -= parent.Bytes.size();
+      release(parent);
       parent = BackupEntry{};
       parent.Kind = EntryKind::Directory;
     }
+  }
+
+  // Stops counting the bytes of an entry about to be replaced, unless a hard link still holds
+  // them.
+  void release(const BackupEntry& entry) {
+    if (entry.Data && entry.Data.use_count() == 1) KeptBytes -= entry.Data->size();
   }
 
   Error tooMany() const {
@@ -99,9 +105,7 @@ struct TreeBuilder {
       if (found == Tree.Entries.end() || found->second.Kind != EntryKind::File) {
         item.Kind = EntryKind::Other; // a link we cannot resolve reads as nothing
       } else {
-        item = found->second;
-        if (KeptBytes + item.Bytes.size() > Options.MaxTotalBytes) return tooMuch();
-        KeptBytes += item.Bytes.size();
+        item = found->second; // the same bytes, held once
       }
     } else if (entry.Kind == EntryKind::Link) {
       item.LinkTarget = entry.LinkTarget;
@@ -117,14 +121,14 @@ struct TreeBuilder {
       if (skipped != entry.Size - keep) return DamagedBackup("archivo tar cortado");
       auto [bytes, err] = readWhole(data, keep);
       if (Failed(err)) return err;
-      item.Bytes = std::move(bytes);
+      item.setBytes(std::move(bytes));
       item.KeptFrom = entry.Size - keep;
       item.Kept = item.KeptFrom == 0;
       KeptBytes += keep;
     }
     addParents(*rel);
     auto& own = slot(*rel);
-    KeptBytes -= own.Bytes.size(); // a later member replaces an earlier one
+    release(own); // a later member replaces an earlier one
     if (item.Kind == EntryKind::Directory && own.Kind == EntryKind::Directory) return {};
     own = std::move(item);
     return {};

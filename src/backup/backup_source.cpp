@@ -95,8 +95,8 @@ struct OpenEntry {
     if (Pos < Entry->KeptFrom) return {0, notKeptError()};
     const std::uint64_t offset = Pos - Entry->KeptFrom;
     const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(n, Entry->Bytes.size() - offset));
-    std::memcpy(buf, Entry->Bytes.data() + offset, count);
+        static_cast<std::size_t>(std::min<std::uint64_t>(n, Entry->bytes().size() - offset));
+    std::memcpy(buf, Entry->bytes().data() + offset, count);
     Pos += count;
     return {count, {}};
   }

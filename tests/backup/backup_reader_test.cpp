@@ -72,7 +72,7 @@ std::map<std::string, std::string> described(const BackupTree& tree) {
       out[rel] = "dir";
       break;
     case EntryKind::File:
-      out[rel] = e.Kept ? "file:" + e.Bytes : "unkept:" + std::to_string(e.Size);
+      out[rel] = e.Kept ? "file:" + std::string(e.bytes()) : "unkept:" + std::to_string(e.Size);
       break;
     case EntryKind::Link:
       out[rel] = "link:" + e.LinkTarget;
@@ -224,9 +224,9 @@ TEST(BackupReader, FilesOverTheCapOrNotWantedAreListedWithoutBytes) {
         onDisk.size() <= 100 && rel != "scenes.yaml" && rel != "copia_dura.yaml";
     EXPECT_EQ(e.Kept, shouldKeep) << rel;
     if (e.Kept)
-      EXPECT_EQ(e.Bytes, onDisk) << rel;
+      EXPECT_EQ(e.bytes(), onDisk) << rel;
     else
-      EXPECT_TRUE(e.Bytes.empty()) << rel;
+      EXPECT_TRUE(e.bytes().empty()) << rel;
   }
   BackupOptions tight = withKey(kKey);
   tight.MaxTotalBytes = 1000;
@@ -257,6 +257,29 @@ TEST(BackupReader, MemberNamesAreCleanedAndLinksNeverLeaveTheTree) {
   EXPECT_EQ(differences(described(tree), expected), "");
 }
 
+// Hard links are one file: however many there are, its bytes are held and counted once, and
+// they stay counted while a link still holds them after the file itself is replaced.
+TEST(BackupReader, HardLinksShareOneCopyOfTheirFile) {
+  using namespace backup_testing;
+  const std::string big(4000, 'x');
+  std::string inner = TarFile("data/grande.yaml", big);
+  for (int i = 0; i < 200; ++i)
+    inner += TarHeader("data/enlace" + std::to_string(i) + ".yaml", '1', 0, "data/grande.yaml");
+  BackupOptions options;
+  options.MaxTotalBytes = 5000; // one copy fits, two do not
+  auto [tree, err] = ReadBackupStream(
+      MemoryReader(TarFile("homeassistant.tar", inner + TarEnd()) + TarEnd()), options);
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_EQ(tree.Entries.at("enlace199.yaml").bytes(), big);
+  EXPECT_EQ(tree.Entries.at("enlace0.yaml").Data, tree.Entries.at("grande.yaml").Data);
+
+  // The file replaced by another of its size: the links keep the first, so two copies are held.
+  const std::string replaced = inner + TarFile("data/grande.yaml", std::string(4000, 'y'));
+  auto [over, tooMuch] = ReadBackupStream(
+      MemoryReader(TarFile("homeassistant.tar", replaced + TarEnd()) + TarEnd()), options);
+  EXPECT_EQ(tooMuch.Kind, ErrKind::TooLarge);
+}
+
 TEST(BackupReader, KeepsOnlyTheTailItIsAskedFor) {
   using namespace backup_testing;
   const std::string inner = TarFile("data/registro.log", "0123456789") +
@@ -282,7 +305,7 @@ TEST(BackupReader, KeepsOnlyTheTailItIsAskedFor) {
   };
   for (const auto& c : cases) {
     const BackupEntry& e = tree.Entries.at(c.Rel);
-    EXPECT_EQ(e.Bytes, c.Bytes) << c.Rel;
+    EXPECT_EQ(e.bytes(), c.Bytes) << c.Rel;
     EXPECT_EQ(e.KeptFrom, c.KeptFrom) << c.Rel;
     EXPECT_EQ(e.Kept, c.Whole) << c.Rel;
   }

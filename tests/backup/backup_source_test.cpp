@@ -85,7 +85,7 @@ std::shared_ptr<const BackupTree> sampleTree() {
     e.Size = bytes.size();
     e.KeptFrom = keptFrom;
     e.Kept = keptFrom == 0;
-    e.Bytes = bytes.substr(keptFrom);
+    e.setBytes(bytes.substr(keptFrom));
   };
   dir(".storage");
   file(".storage/core.uuid", "{}");

@@ -17,8 +17,8 @@ BackupTree sampleTree() {
   auto file = [&t](const char* rel, const char* bytes) {
     BackupEntry& e = t.Entries[rel];
     e.Kind = EntryKind::File;
-    e.Bytes = bytes;
-    e.Size = e.Bytes.size();
+    e.setBytes(bytes);
+    e.Size = e.bytes().size();
     e.Kept = true;
   };
   auto link = [&t](const char* rel, const char* target) {
