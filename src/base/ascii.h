@@ -47,11 +47,7 @@ constexpr bool EqualFoldAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-// `s` starts / ends with `affix`, ignoring ASCII letter case. (With letter case: the standard
-// starts_with / ends_with.)
-constexpr bool StartsWithFoldAscii(std::string_view s, std::string_view affix) {
-  return s.size() >= affix.size() && EqualFoldAscii(s.substr(0, affix.size()), affix);
-}
+// `s` ends with `affix`, ignoring ASCII letter case. (With letter case: the standard ends_with.)
 constexpr bool EndsWithFoldAscii(std::string_view s, std::string_view affix) {
   return s.size() >= affix.size() && EqualFoldAscii(s.substr(s.size() - affix.size()), affix);
 }

@@ -84,43 +84,6 @@ Result<std::string> ReadAllBounded(InputFile& f, std::uint64_t limit) {
   return {std::move(out), {}};
 }
 
-Result<std::string> ReadFileTail(const std::string& path, std::uint64_t n) {
-  auto [f, err] = OpenRegularFile(path);
-  if (Failed(err)) return {{}, err};
-  auto [size, sizeErr] = f.size();
-  if (Failed(sizeErr)) return {{}, sizeErr};
-  if (size > n) {
-    if (Error e = f.seek(size - n); Failed(e)) return {{}, e};
-  }
-  std::string out;
-  out.reserve(static_cast<std::size_t>(std::min(size, n)));
-  // A file that grows meanwhile is cut at n bytes: the tail asked for is never exceeded.
-  if (Error e = readUpTo(f, n, out); Failed(e) && e.Kind != ErrKind::TooLarge) return {{}, e};
-  if (out.size() > n) out.resize(static_cast<std::size_t>(n));
-  return {std::move(out), {}};
-}
-
-Error ReadFileChunks(const std::string& path, std::uint64_t limit,
-                     const std::function<bool(std::string_view)>& chunk) {
-  auto [f, err] = OpenRegularFile(path);
-  if (Failed(err)) return err;
-  auto [size, sizeErr] = f.size();
-  if (Failed(sizeErr)) return sizeErr;
-  if (size > limit) return tooLarge();
-  std::array<char, kChunkBytes> buf;
-  std::uint64_t total = 0;
-  while (true) {
-    const std::uint64_t room = limit + 1 - total;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, buf.size()));
-    auto [got, readErr] = f.read(buf.data(), want);
-    if (Failed(readErr)) return readErr;
-    if (got == 0) return {};
-    total += got;
-    if (total > limit) return tooLarge();
-    if (!chunk(std::string_view(buf.data(), got))) return {};
-  }
-}
-
 namespace {
 
 // Attempts at a fresh temporary name before giving up: each has 48 random bits, so a second

@@ -71,15 +71,6 @@ Result<std::string> ReadFileBounded(const std::string& path, std::uint64_t limit
 // returned then). Other failures are ErrKind::System.
 Result<std::string> ReadAllBounded(InputFile& f, std::uint64_t limit);
 
-// The last `n` bytes of the file (the whole file when it is shorter). ErrKind::System on failure.
-Result<std::string> ReadFileTail(const std::string& path, std::uint64_t n);
-
-// Streams the file in chunks to `chunk`, which returns false to stop early. The size is checked
-// before reading and at most `limit` + 1 bytes are read: more than `limit` is ErrKind::TooLarge
-// (some chunks may have been delivered by then). Other failures are ErrKind::System.
-Error ReadFileChunks(const std::string& path, std::uint64_t limit,
-                     const std::function<bool(std::string_view)>& chunk);
-
 // Takes the next piece of a file being written and returns the failure of writing it. After a
 // failure every later piece is refused with the same failure and nothing more is written.
 using FileSink = std::function<Error(std::string_view piece)>;

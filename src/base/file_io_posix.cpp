@@ -173,6 +173,8 @@ void releaseInterruptSlot(int& slot) {
   slot = -1;
 }
 
+// A signal handler has C linkage; declared first so the definition has its prototype.
+extern "C" void removeTemporariesAndEnd(int signal);
 extern "C" void removeTemporariesAndEnd(int signal) {
   for (InterruptSlot& slot : gInterruptSlots) {
     const int fd = slot.FolderFd.load();

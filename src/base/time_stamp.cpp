@@ -117,8 +117,4 @@ std::string NowUtcRfc3339() {
   return FormatUtcRfc3339(std::time(nullptr));
 }
 
-std::string NowLocalFileStamp() {
-  return FormatLocalFileStamp(std::time(nullptr));
-}
-
 } // namespace corvanto

@@ -30,6 +30,5 @@ std::optional<LocalMoment> LocalMomentOf(std::time_t t);
 
 // The same for the current moment.
 std::string NowUtcRfc3339();
-std::string NowLocalFileStamp();
 
 } // namespace corvanto

@@ -61,44 +61,8 @@ TEST(FileIo, FifoIsRefusedWithoutBlocking) {
   auto [data, err] = ReadFileBounded(fifo, 1000);
   EXPECT_EQ(err.Kind, ErrKind::System);
   EXPECT_NE(err.Message.find("no es un archivo normal"), std::string::npos) << err.Message;
-  EXPECT_EQ(ReadFileTail(fifo, 10).Err.Kind, ErrKind::System);
 }
 #endif
-
-TEST(FileIo, TailReadsLastBytesOrWholeShortFile) {
-  ConfigDir dir;
-  dir.put("log.txt", "0123456789");
-  EXPECT_EQ(ReadFileTail(dir.path("log.txt"), 4).Value, "6789");
-  EXPECT_EQ(ReadFileTail(dir.path("log.txt"), 10).Value, "0123456789");
-  EXPECT_EQ(ReadFileTail(dir.path("log.txt"), 50).Value, "0123456789");
-  EXPECT_EQ(ReadFileTail(dir.path("nope.txt"), 4).Err.Kind, ErrKind::System);
-}
-
-TEST(FileIo, ChunksCoverTheWholeFileAndRespectTheLimit) {
-  ConfigDir dir;
-  std::string content;
-  for (int i = 0; i < 200000; ++i)
-    content.push_back(static_cast<char>('a' + i % 26));
-  dir.put("big.txt", content);
-  std::string seen;
-  Error err = ReadFileChunks(dir.path("big.txt"), content.size(), [&](std::string_view c) {
-    seen.append(c);
-    return true;
-  });
-  EXPECT_FALSE(Failed(err)) << err.Message;
-  EXPECT_EQ(seen, content);
-  EXPECT_EQ(
-      ReadFileChunks(dir.path("big.txt"), content.size() - 1, [](std::string_view) { return true; })
-          .Kind,
-      ErrKind::TooLarge);
-  int calls = 0;
-  err = ReadFileChunks(dir.path("big.txt"), content.size(), [&](std::string_view) {
-    ++calls;
-    return false;
-  });
-  EXPECT_FALSE(Failed(err));
-  EXPECT_EQ(calls, 1);
-}
 
 // Each read is a round trip on a network share: a file is read in as few reads as its size
 // needs, with no further read to confirm the end it was known to have at open.
@@ -107,19 +71,14 @@ TEST(FileIo, ReadsNoFurtherThanTheSizeKnownAtOpen) {
   dir.putSized("empty", 0).putSized("small", 10).putSized("piece", 64 * 1024);
   dir.putSized("piece-and-one", 64 * 1024 + 1).putSized("pieces", 200000);
   const auto bounded = [&](const char* rel) { return ReadFileBounded(dir.path(rel), 1 << 20).Err; };
-  const auto tail = [&](const char* rel) { return ReadFileTail(dir.path(rel), 4).Err; };
-  const auto chunks = [&](const char* rel) {
-    return ReadFileChunks(dir.path(rel), 1 << 20, [](std::string_view) { return true; });
-  };
   const struct {
     const char* rel;
     std::function<Error(const char*)> read;
     std::uint64_t reads;
   } cases[] = {
       {"empty", bounded, 1}, // nothing known: the end is read
-      {"small", bounded, 1},  {"piece", bounded, 1}, {"piece-and-one", bounded, 2},
-      {"pieces", bounded, 4}, {"small", tail, 1},    {"piece-and-one", tail, 1},
-      {"empty", chunks, 1},   {"small", chunks, 1},  {"pieces", chunks, 4},
+      {"small", bounded, 1},         {"piece", bounded, 1},
+      {"piece-and-one", bounded, 2}, {"pieces", bounded, 4},
   };
   for (const auto& c : cases) {
     const FsCallCounts before = FsCalls();
@@ -136,12 +95,6 @@ TEST(FileIo, FileSayingItIsEmptyIsReadToItsEnd) {
   auto [text, err] = ReadFileBounded("/proc/self/status", 1 << 20);
   EXPECT_FALSE(Failed(err)) << err.Message;
   EXPECT_NE(text.find("Name:"), std::string::npos);
-  std::string seen;
-  EXPECT_FALSE(Failed(ReadFileChunks("/proc/self/status", 1 << 20, [&](std::string_view c) {
-    seen.append(c);
-    return true;
-  })));
-  EXPECT_NE(seen.find("Name:"), std::string::npos);
 }
 #endif
 

@@ -27,7 +27,6 @@ TEST(TimeStamp, LocalFileStampHasDigitsUnderscoreDigits) {
   char expected[32];
   std::strftime(expected, sizeof(expected), "%Y%m%d_%H%M%S", &tm);
   EXPECT_EQ(FormatLocalFileStamp(t), expected);
-  EXPECT_EQ(NowLocalFileStamp().size(), 15u);
   EXPECT_EQ(NowUtcRfc3339().size(), 20u);
 }
 
