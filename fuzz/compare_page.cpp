@@ -22,10 +22,10 @@ namespace {
 
 // The elements the fixed page text writes; any other tag came from a value.
 constexpr std::string_view kPageTags[] = {
-    "b",      "bdi",  "body",    "details", "div",   "footer",  "h1",    "h2",
-    "h3",     "head", "header",  "html",    "label", "li",      "meta",  "ol",
-    "option", "p",    "section", "select",  "style", "summary", "table", "tbody",
-    "td",     "th",   "thead",   "title",   "tr"};
+    "a",     "b",      "bdi",  "body",    "details", "div",   "footer", "h1",
+    "h2",    "h3",     "head", "header",  "html",    "label", "li",     "meta",
+    "ol",    "option", "p",    "section", "select",  "span",  "style",  "summary",
+    "table", "tbody",  "td",   "th",      "thead",   "time",  "title",  "tr"};
 
 bool isLower(char c) {
   return c >= 'a' && c <= 'z';
