@@ -62,13 +62,14 @@ endif()
 
 # Line editing for the terminal screens on POSIX systems: libedit (BSD licence), with the terminal
 # descriptions of ncurses' libtinfo. The static programs also link what libedit.a takes from
-# libbsd (strlcpy and the vis functions). A Windows console edits lines itself.
+# libbsd (strlcpy and the vis functions), and libmd, whose digests libbsd's getentropy fallback
+# uses. A Windows console edits lines itself.
 add_library(corvanto_line_editing INTERFACE)
 if(NOT WIN32)
   find_path(CORVANTO_LIBEDIT_INCLUDE histedit.h REQUIRED)
   target_include_directories(corvanto_line_editing SYSTEM INTERFACE ${CORVANTO_LIBEDIT_INCLUDE})
   if(CMAKE_CROSSCOMPILING OR CORVANTO_STATIC)
-    foreach(_lib edit tinfo bsd)
+    foreach(_lib edit tinfo bsd md)
       string(TOUPPER ${_lib} _upper)
       find_library(CORVANTO_${_upper}_LIBRARY NAMES lib${_lib}.a REQUIRED)
       target_link_libraries(corvanto_line_editing INTERFACE ${CORVANTO_${_upper}_LIBRARY})

@@ -55,6 +55,7 @@ reproducen a continuación.
 - libedit (edición de las líneas escritas en el terminal): licencia BSD de 3 cláusulas.
 - ncurses (libtinfo, descripciones de terminales): licencia MIT/X11.
 - libbsd (strlcpy y las funciones vis, que usa libedit): licencias BSD.
+- libmd (SHA-512, que usa libbsd): licencia BSD de 3 cláusulas.
 - libgcrypt y libgpg-error: GNU Lesser General Public License 2.1 o posterior (LGPL).
 - Biblioteca de C de GNU (glibc): LGPL 2.1 o posterior.
 - Bibliotecas de tiempo de ejecución de GCC (libstdc++, libgcc): GPL 3 con la excepción de
@@ -119,6 +120,8 @@ else
   cat "$doc/libtinfo6/copyright"
   section "libbsd"
   cat "$doc/libbsd-dev/copyright"
+  section "libmd"
+  cat "$doc/libmd-dev/copyright"
   section "libgcrypt"
   cat "$doc/libgcrypt20-dev/copyright"
   section "libgpg-error"

@@ -29,7 +29,7 @@ for group in "$@"; do
     # libgcrypt and libgpg-error for the aarch64 program, unpacked into build/sysroot-aarch64
     # (cmake/aarch64-linux-gnu.cmake searches it): their arm64 -dev packages would replace the
     # native ones if installed, so they are downloaded and unpacked instead. So are libedit and
-    # the archives it needs (libtinfo, libbsd), whose arm64 -dev packages would bring an
+    # the archives it needs (libtinfo, libbsd, libmd), whose arm64 -dev packages would bring an
     # arm64 C library beside the cross compiler's.
     sysroot-aarch64) want_sysroot=1 ;;
     # The network-share benchmark and its short CI test; impacket replays the Windows build's file
@@ -70,7 +70,7 @@ if [ -n "$want_sysroot" ]; then
   sysroot=$root/build/sysroot-aarch64
   arm_debs=(libgcrypt20-dev:arm64 libgcrypt20:arm64 libgpg-error-dev:arm64 libgpg-error0:arm64
             libedit-dev:arm64 libedit2:arm64 libncurses-dev:arm64 libtinfo6:arm64
-            libbsd-dev:arm64 libbsd0:arm64)
+            libbsd-dev:arm64 libbsd0:arm64 libmd-dev:arm64 libmd0:arm64)
   # A sysroot unpacked from another list of packages is made again.
   if [ ! -f "$sysroot/.complete" ] || [ "$(cat "$sysroot/.packages" 2>/dev/null)" != "${arm_debs[*]}" ]; then
     echo "setup-deps: unpacking ${arm_debs[*]} into $sysroot" >&2
