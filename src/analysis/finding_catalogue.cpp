@@ -23,13 +23,13 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 
 } // namespace
 
-Finding fillFinding(const FindingSpec& spec, std::initializer_list<std::string_view> details) {
-  return Finding{spec.Level,
-                 fill(spec.Code, details),
-                 fill(spec.Title, details),
-                 fill(spec.Detail, details),
-                 fill(spec.Action, details),
-                 spec.AlreadyBefore};
+Finding fillFinding(const FindingEntry& entry, std::initializer_list<std::string_view> details) {
+  return Finding{entry.Level,
+                 fill(entry.Code, details),
+                 fill(entry.Title, details),
+                 fill(entry.Detail, details),
+                 fill(entry.Action, details),
+                 entry.AlreadyBefore};
 }
 
 } // namespace corvanto

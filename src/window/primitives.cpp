@@ -244,10 +244,10 @@ std::string fileDialog(HWND owner, const FileDialogRequest& request) {
   dialog->SetTitle(wide(request.Title).c_str());
 
   const std::vector<std::pair<std::wstring, std::wstring>> types = fileDialogTypes(request.Ext);
-  std::vector<COMDLG_FILTERSPEC> specs;
+  std::vector<COMDLG_FILTERSPEC> filters;
   for (const auto& [name, pattern] : types)
-    specs.push_back({name.c_str(), pattern.c_str()});
-  dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    filters.push_back({name.c_str(), pattern.c_str()});
+  dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
   dialog->SetFileTypeIndex(1);
   dialog->SetDefaultExtension(wide(request.Ext).c_str());
   if (!request.FileName.empty()) dialog->SetFileName(wide(request.FileName).c_str());

@@ -10,10 +10,10 @@ namespace corvanto {
 
 namespace {
 
-constexpr FindingSpec kSample{"SAMPLE_{1}", Level::Warning, "{2} en {1}", "Hay {3}: {2}.",
-                              "Revisa {1}."};
-constexpr FindingSpec kFixed{"FIXED", Level::Ok, "Todo bien", "Sin detalles.", ""};
-constexpr FindingSpec kSkipsOne{"SKIPS", Level::Info, "{1}", "{3}", ""};
+constexpr FindingEntry kSample{"SAMPLE_{1}", Level::Warning, "{2} en {1}", "Hay {3}: {2}.",
+                               "Revisa {1}."};
+constexpr FindingEntry kFixed{"FIXED", Level::Ok, "Todo bien", "Sin detalles.", ""};
+constexpr FindingEntry kSkipsOne{"SKIPS", Level::Info, "{1}", "{3}", ""};
 
 TEST(FindingCatalogue, DetailsFillTheirPlaceholdersWhereverTheyStand) {
   EXPECT_EQ(makeFinding<kSample>("temas", "dark.yaml", "2"),
