@@ -14,6 +14,7 @@
 #include "backup/secure_tar.h"
 #include "base/dir_walk.h"
 #include "base/error.h"
+#include "scan/file_facts.h"
 
 namespace corvanto {
 
@@ -27,6 +28,8 @@ struct BackupEntry {
   // large file holds it once.
   std::shared_ptr<const std::string> Data;
   std::string LinkTarget; // of a Link, as stored
+  // What the scan takes from a File whose bytes streamed past unkept (BackupOptions::Learn).
+  std::shared_ptr<const FileFacts> Facts;
 
   std::string_view bytes() const { return Data ? std::string_view(*Data) : std::string_view(); }
   void setBytes(std::string bytes) { Data = std::make_shared<const std::string>(std::move(bytes)); }
@@ -48,13 +51,19 @@ struct BackupOptions {
   // part holds its tail; one with nothing kept is listed with its size alone.
   std::uint64_t MaxFileBytes = 32 * 1024 * 1024;
   std::function<std::uint64_t(std::string_view rel, std::uint64_t size)> Keep;
+  // Files of which only facts are kept: those Learns names (before Keep is asked) are read by
+  // Learn as they stream past, and its facts are kept instead of their bytes.
+  std::function<bool(std::string_view rel, std::uint64_t size)> Learns;
+  std::function<std::shared_ptr<const FileFacts>(std::string_view rel, std::uint64_t size,
+                                                 const ByteReader& data)>
+      Learn;
   // Entries of the tree in all, and the longest path: each entry costs its path in memory, so a
   // damaged archive naming millions of deep paths is refused rather than held.
   std::size_t MaxEntries = 1000 * 1000;
   std::size_t MaxPathBytes = 4096;
   std::uint64_t MaxTreePathBytes = 64 * 1024 * 1024;
-  // Bytes kept in all: a backup holding more than this in wanted files is refused rather than
-  // allowed to exhaust memory.
+  // Bytes kept in all, facts included: a backup holding more than this in wanted files is
+  // refused rather than allowed to exhaust memory.
   std::uint64_t MaxTotalBytes = 512 * 1024 * 1024;
 };
 

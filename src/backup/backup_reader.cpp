@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "backup/reader_thread.h"
 #include "backup/tar_reader.h"
 #include "base/file_io.h"
 #include "inventory/json_access.h"
@@ -43,6 +44,8 @@ Result<std::string> readWhole(const ByteReader& data, std::uint64_t size) {
 }
 
 struct TreeBuilder {
+  TreeBuilder(const BackupOptions& options, BackupTree& tree) : Options(options), Tree(tree) {}
+
   const BackupOptions& Options;
   BackupTree& Tree;
   std::uint64_t KeptBytes = 0;
@@ -69,6 +72,7 @@ struct TreeBuilder {
   // them.
   void release(const BackupEntry& entry) {
     if (entry.Data && entry.Data.use_count() == 1) KeptBytes -= entry.Data->size();
+    if (entry.Facts && entry.Facts.use_count() == 1) KeptBytes -= FileFactsBytes(*entry.Facts);
   }
 
   Error tooMany() const {
@@ -109,6 +113,16 @@ struct TreeBuilder {
       }
     } else if (entry.Kind == EntryKind::Link) {
       item.LinkTarget = entry.LinkTarget;
+    } else if (entry.Kind == EntryKind::File && Options.Learns && Options.Learn &&
+               Options.Learns(*rel, entry.Size)) {
+      item.Size = entry.Size;
+      item.KeptFrom = entry.Size; // none of its bytes
+      // What the readers leave unread, or fail to read, is skipped by the tar walk, which tells a
+      // broken stream as damage.
+      item.Facts = Options.Learn(*rel, entry.Size, data);
+      const std::uint64_t factsBytes = item.Facts ? FileFactsBytes(*item.Facts) : 0;
+      if (KeptBytes + factsBytes > Options.MaxTotalBytes) return tooMuch();
+      KeptBytes += factsBytes;
     } else if (entry.Kind == EntryKind::File) {
       item.Size = entry.Size;
       std::uint64_t keep = Options.Keep ? Options.Keep(*rel, entry.Size) : entry.Size;
@@ -177,9 +191,14 @@ ConfigRead readConfigArchive(const std::string& name, const TarEntry& entry, con
   }
   BackupTree& tree = read.Tree.Value;
   tree.Encryption = inner.Encryption;
-  TreeBuilder builder{options, tree};
-  if (Error e = ReadTar(inner.Tar, [&](const TarEntry& innerEntry,
-                                       const ByteReader& d) { return builder.add(innerEntry, d); });
+  TreeBuilder builder(options, tree);
+  // Decrypting and decompressing run on a thread of their own while this one walks the tar and
+  // learns the files; the thread ends before this function returns, so the outer archive is
+  // never read by two threads.
+  ReaderThread ahead(inner.Tar);
+  const ByteReader tar = ahead.Reader();
+  if (Error e = ReadTar(tar, [&](const TarEntry& innerEntry,
+                                 const ByteReader& d) { return builder.add(innerEntry, d); });
       Failed(e)) {
     read.Tree = {{}, e};
     return read;
@@ -188,7 +207,7 @@ ConfigRead readConfigArchive(const std::string& name, const TarEntry& entry, con
   // stream) is drained, so a broken tail still reports as damage.
   char sink[4096];
   for (;;) {
-    auto [count, err] = inner.Tar(sink, sizeof sink);
+    auto [count, err] = tar(sink, sizeof sink);
     if (Failed(err)) {
       read.Tree = {{}, err};
       return read;

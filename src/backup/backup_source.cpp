@@ -11,6 +11,7 @@
 #include "backup/backup_tree.h"
 #include "base/ascii.h"
 #include "base/dir_walk.h"
+#include "scan/file_facts.h"
 
 namespace corvanto {
 
@@ -142,6 +143,7 @@ struct TreeSource {
     auto state = std::make_shared<OpenEntry>(OpenEntry{Tree, entry, 0});
     SourceFile f;
     f.Size = entry->Size;
+    f.Facts = entry->Facts;
     f.Read = [state](char* buf, std::size_t n) { return state->read(buf, n); };
     f.Seek = [state](std::uint64_t offset) {
       state->Pos = offset;
@@ -188,6 +190,8 @@ Result<Snapshot> ScanBackup(const std::string& path, const BackupKeySource& key,
   BackupOptions options;
   options.Key = key;
   options.Keep = ScanKeepBytes;
+  options.Learns = ScanLearnsFacts;
+  options.Learn = LearnFileFacts;
   auto [tree, err] = ReadBackup(path, options);
   if (Failed(err)) return {{}, err};
   // The backup's own path stands for the folder it holds: every path the scan forms lies below it.

@@ -6,7 +6,11 @@
 namespace corvanto {
 namespace {
 
-const BackupEntry kFolderItself{EntryKind::Directory, 0, false, 0, {}, {}};
+const BackupEntry kFolderItself = [] {
+  BackupEntry e;
+  e.Kind = EntryKind::Directory;
+  return e;
+}();
 
 std::vector<std::string> splitPath(std::string_view path) {
   std::vector<std::string> parts;

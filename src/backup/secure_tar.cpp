@@ -263,6 +263,9 @@ struct KeyCheckedGzip {
   ByteReader Inner;
   std::uint64_t Delivered = 0;
   Result<std::size_t> read(char* buf, std::size_t n) {
+    // The first header is asked for alone: a larger first read could run into damage far beyond
+    // it before anything is delivered, and blame the key for it.
+    if (Delivered < kTarHeaderBytes) n = std::min<std::size_t>(n, kTarHeaderBytes - Delivered);
     auto [count, err] = Inner(buf, n);
     if (Failed(err)) {
       if (Delivered < kTarHeaderBytes && Gzip->RefusedData()) {

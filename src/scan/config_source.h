@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@
 #include "base/error.h"
 
 namespace corvanto {
+
+struct FileFacts; // scan/file_facts.h
 
 // An open regular file of a source, read from its current position.
 struct SourceFile {
@@ -46,6 +49,9 @@ struct SourceFile {
   // Read gives from the start to the end, which a reader may take instead of reading them. Valid
   // while this SourceFile or a copy of it lives; nothing when the bytes are still to be read.
   std::optional<std::string_view> Held;
+  // What the scan takes from the file, when the source kept that instead of its bytes
+  // (file_facts.h): a reader that finds what it would take here reads nothing.
+  std::shared_ptr<const FileFacts> Facts;
 };
 
 // What a scanner is about to read, told before it reads it (see ConfigSource::Expect).

@@ -47,6 +47,14 @@ std::vector<Resource> collectResources(const std::string& root,
                                        const boost::json::value* registered,
                                        const ConfigSource& source);
 
+// Whether a file of .storage named `name` is a dashboard: its resources count as found.
+bool isDashboardStorageName(std::string_view name);
+
+// The accepted references of the dashboard storage file at `path`; nothing when it cannot be read
+// as JSON.
+std::optional<std::set<std::string>> dashboardReferences(const std::string& path,
+                                                         const ConfigSource& source);
+
 // Adds to `found` the accepted references in the top-level YAML files of `root`.
 void scanYAML(const std::string& root, std::set<std::string>& found, const ConfigSource& source);
 
@@ -118,6 +126,9 @@ void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& 
 
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.
 JSInspection readJSInspection(const std::string& path, const ConfigSource& source);
+
+// Card scripts over this many bytes are not inspected.
+inline constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.
 std::vector<std::string> definedElementNames(std::string_view bytes);

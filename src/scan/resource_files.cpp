@@ -14,6 +14,7 @@
 #include "base/sha256.h"
 #include "scan/ascii_search.h"
 #include "scan/extended_internal.h"
+#include "scan/file_facts_internal.h"
 #include "scan/scan_patterns.h"
 
 namespace corvanto {
@@ -21,7 +22,6 @@ namespace corvanto {
 namespace {
 
 // Scripts over this size are not inspected: card bundles are a few megabytes at most.
-constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
 // Only the first matches of a file are considered, so a hostile file costs bounded work.
 constexpr std::size_t kMaxDefineMatches = 100;
 // A guard stands right before its define call; only this much text before it is looked at.
@@ -93,6 +93,7 @@ JSInspection inspectScript(const ConfigSource& source, const std::string& path, 
   if (Failed(openErr)) return {};
   const std::uint64_t size = file.Size;
   if (size == 0 || size > kMaxScriptBytes) return {};
+  if (file.Facts && file.Facts->Script) return *file.Facts->Script;
   if (file.Held) return inspectBytes(*file.Held);
   std::size_t filled = 0;
   while (filled < kMaxScriptBytes) {

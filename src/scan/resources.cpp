@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "inventory/json_access.h"
 #include "scan/ascii_search.h"
 #include "scan/extended_internal.h"
+#include "scan/file_facts_internal.h"
 #include "scan/lenient_url.h"
 #include "scan/scan_patterns.h"
 #include "scan/source_json.h"
@@ -134,6 +136,22 @@ void scanYAML(const std::string& root, std::set<std::string>& found, const Confi
   }
 }
 
+bool isDashboardStorageName(std::string_view name) {
+  return name.starts_with("lovelace") && name != "lovelace_resources";
+}
+
+std::optional<std::set<std::string>> dashboardReferences(const std::string& path,
+                                                         const ConfigSource& source) {
+  auto [file, openErr] = openJsonFile(path, source);
+  if (Failed(openErr)) return std::nullopt;
+  if (file.Facts && file.Facts->Dashboard) return *file.Facts->Dashboard;
+  const auto [doc, err] = ReadJson(file.Size, file.Read);
+  if (Failed(err)) return std::nullopt;
+  std::set<std::string> found;
+  scanResourceValue(&doc, found, 0);
+  return found;
+}
+
 std::vector<Resource> collectResources(const std::string& root,
                                        const boost::json::value* registered,
                                        const ConfigSource& source) {
@@ -144,12 +162,10 @@ std::vector<Resource> collectResources(const std::string& root,
   const std::string storage = JoinPath(root, ".storage");
   if (const auto listing = source.List(storage)) {
     for (const DirEntry& entry : *listing) {
-      if (entry.Kind == EntryKind::Directory || !entry.Name.starts_with("lovelace") ||
-          entry.Name == "lovelace_resources")
-        continue;
-      const auto [doc, err] = readObj(JoinPath(storage, entry.Name), source);
-      if (!Failed(err)) // dashboards that cannot be read are skipped silently
-        scanResourceValue(&doc, found, 0);
+      if (entry.Kind == EntryKind::Directory || !isDashboardStorageName(entry.Name)) continue;
+      // Dashboards that cannot be read are skipped silently.
+      if (auto named = dashboardReferences(JoinPath(storage, entry.Name), source))
+        found.merge(*named);
     }
   }
   scanYAML(root, found, source);

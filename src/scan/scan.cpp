@@ -20,6 +20,7 @@
 #include "inventory/vocabulary.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
+#include "scan/file_facts_internal.h"
 #include "scan/read_ahead.h"
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
@@ -73,13 +74,13 @@ std::optional<boost::json::value> readStorageFile(const ScanContext& c, const st
   return std::move(r.Value);
 }
 
-// The same for a storage file of which one list is read, `members` of each record.
-std::optional<StorageList> readListFile(const ScanContext& c, const std::string& name,
-                                        std::string_view listKey,
-                                        const std::vector<std::string_view>& members, Snapshot& s) {
+// The same for a storage file of which one list is read, as `reading` says.
+std::optional<StorageList> readListFile(const ScanContext& c, const StorageListReading& reading,
+                                        Snapshot& s) {
+  const std::string name(reading.File);
   const std::string path = JoinPath(JoinPath(c.Root, ".storage"), name);
   if (!storagePresent(c.Source, path, name, s)) return std::nullopt;
-  Result<StorageList> r = readStorageList(path, listKey, members, c.Source);
+  Result<StorageList> r = readStorageList(path, reading.ListKey, reading.Members, c.Source);
   if (Failed(r.Err)) {
     s.ReadErrors.push_back(".storage/" + name + ": " + r.Err.Message);
     return std::nullopt;
@@ -229,8 +230,7 @@ void scanTemplates(const ScanContext& c, Snapshot& s) {
 }
 
 void readConfigEntries(const ScanContext& c, Snapshot& s) {
-  std::optional<StorageList> list = readListFile(c, "core.config_entries", "entries",
-                                                 {"entry_id", "domain", "title", "disabled_by"}, s);
+  std::optional<StorageList> list = readListFile(c, configEntriesReading(), s);
   if (!list) return;
   // The texts are moved out of the list, which is not used again.
   for (std::size_t r = 0; r < list->records(); ++r) {
@@ -245,9 +245,7 @@ void readConfigEntries(const ScanContext& c, Snapshot& s) {
 }
 
 void readEntities(const ScanContext& c, Snapshot& s) {
-  std::optional<StorageList> list =
-      readListFile(c, "core.entity_registry", "entities",
-                   {"entity_id", "platform", "disabled_by", "unique_id"}, s);
+  std::optional<StorageList> list = readListFile(c, entityRegistryReading(), s);
   if (!list) return;
   // The texts are moved out of the list, which is not used again.
   for (std::size_t r = 0; r < list->records(); ++r) {

@@ -10,6 +10,7 @@
 
 #include "base/utf8.h"
 #include "inventory/json_feeder.h"
+#include "scan/file_facts_internal.h"
 #include "scan/source_json.h"
 
 namespace corvanto {
@@ -282,6 +283,9 @@ Result<StorageList> readStorageList(const std::string& path, std::string_view li
                                     const ConfigSource& source) {
   auto [file, openErr] = openJsonFile(path, source);
   if (Failed(openErr)) return {{}, openErr};
+  if (const Result<StorageList>* learned = learnedList(file.Facts.get(), listKey, members)) {
+    return *learned;
+  }
   JsonFeeder<ListCollector> feeder(listKey, members, file.Size);
   auto [size, readErr] = pumpJsonFile(
       file.Read, [&](std::string_view bytes, std::uint64_t start) { feeder.feed(bytes, start); });

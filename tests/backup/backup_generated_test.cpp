@@ -50,6 +50,11 @@ void buildFolder(ConfigDir& d) {
                R"( {"id": "2", "type": "module", "url": "/hacsfiles/pasada/pasada.js"},)"
                R"( {"id": "3", "type": "module", "url": "/local/propia.js"}]})");
   d.putStorage("repairs.issue_registry", R"({"issues": []})");
+  // Dashboards: their resources count as found; one that is no JSON is skipped.
+  d.putStorage("lovelace.tablero",
+               R"({"data": {"config": {"views": [{"cards": [{"type": "custom:tablero-card",)"
+               R"( "resource": "/hacsfiles/tablero/tablero.js"}]}]}}})");
+  d.putStorage("lovelace.roto", R"({"data": {"config": )");
   d.put("custom_components/riego/manifest.json", R"({"domain": "riego", "version": "1.2"})")
       .put("custom_components/riego/__init__.py", "");
   d.put("www/community/justa/justa.js", script("tarjeta-justa", 8 * kMiB))
@@ -99,6 +104,7 @@ TEST(GeneratedBackups, EveryFormScansLikeTheFolderOnTheScansBounds) {
   ASSERT_NE(expected.find("packages/justo.yaml"), std::string::npos);
   ASSERT_EQ(expected.find("packages/pasado.yaml"), std::string::npos);
   ASSERT_NE(expected.find("enlace_escenas.yaml"), std::string::npos);
+  ASSERT_NE(expected.find("tablero/tablero.js"), std::string::npos);
 
   ConfigDir out;
   const struct {

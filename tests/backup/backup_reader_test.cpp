@@ -8,6 +8,7 @@
 
 #include "backup/backup_key.h"
 #include "base/dir_walk.h"
+#include "scan/file_facts.h"
 #include "support/config_dir.h"
 #include "tar_builder.h"
 
@@ -278,6 +279,36 @@ TEST(BackupReader, HardLinksShareOneCopyOfTheirFile) {
   auto [over, tooMuch] = ReadBackupStream(
       MemoryReader(TarFile("homeassistant.tar", replaced + TarEnd()) + TarEnd()), options);
   EXPECT_EQ(tooMuch.Kind, ErrKind::TooLarge);
+}
+
+TEST(BackupReader, FilesTheScanLearnsKeepTheirFactsNotTheirBytes) {
+  using namespace backup_testing;
+  const std::string script = "customElements.define(\"tarjeta-x\", class {});\n";
+  const std::string registry = R"({"data": {"entities": [{"entity_id": "light.sala"}]}})";
+  const std::string inner = TarFile("data/configuration.yaml", "homeassistant:\n") +
+                            TarFile("data/www/tarjeta.js", script) +
+                            TarHeader("data/www/copia.js", '1', 0, "data/www/tarjeta.js") +
+                            TarFile("data/.storage/core.entity_registry", registry) + TarEnd();
+  BackupOptions options;
+  options.Learns = ScanLearnsFacts;
+  options.Learn = LearnFileFacts;
+  const std::string outer = TarFile("homeassistant.tar", inner) + TarEnd();
+  auto [tree, err] = ReadBackupStream(MemoryReader(outer), options);
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  for (const char* rel : {"www/tarjeta.js", "www/copia.js", ".storage/core.entity_registry"}) {
+    const BackupEntry& e = tree.Entries.at(rel);
+    EXPECT_NE(e.Facts, nullptr) << rel;
+    EXPECT_TRUE(e.bytes().empty()) << rel;
+    EXPECT_FALSE(e.Kept) << rel;
+  }
+  EXPECT_EQ(tree.Entries.at("www/copia.js").Facts, tree.Entries.at("www/tarjeta.js").Facts);
+  EXPECT_EQ(tree.Entries.at("configuration.yaml").bytes(), "homeassistant:\n");
+  EXPECT_EQ(tree.Entries.at("configuration.yaml").Facts, nullptr);
+
+  // Cut inside a learned file: the readers take what came, the walk tells the damage.
+  const std::string cut = TarFile("homeassistant.tar", inner).substr(0, 512 + 512 * 3 + 20);
+  auto [part, cutErr] = ReadBackupStream(MemoryReader(cut), options);
+  EXPECT_NE(cutErr.Message.find("dañada"), std::string::npos) << cutErr.Message;
 }
 
 TEST(BackupReader, KeepsOnlyTheTailItIsAskedFor) {

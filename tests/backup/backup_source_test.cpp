@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "inventory/inventory.h"
 #include "scan/config_source.h"
+#include "scan/file_facts.h"
 #include "scan/scan.h"
 #include "support/config_dir.h"
 
@@ -76,6 +77,33 @@ TEST(BackupSource, KeepsWhatTheScanReadsWithinItsBounds) {
     EXPECT_EQ(ScanKeepBytes(c.Rel, c.Size), c.Kept) << c.Rel << " " << c.Size;
 }
 
+TEST(BackupSource, LearnsOnlyTheFilesWhoseFactsAreAllTheScanTakes) {
+  const struct {
+    const char* Rel;
+    std::uint64_t Size;
+    bool Learned;
+  } cases[] = {
+      {".storage/core.entity_registry", 32 * kMiB, true},
+      {".storage/core.entity_registry", 32 * kMiB + 1, false}, // refused by its size alone
+      {".storage/core.config_entries", 10, true},
+      {".storage/lovelace", 10, true},
+      {".storage/lovelace.tablero", 10, true},
+      {".storage/lovelace_dashboards", 10, true},
+      {".storage/lovelace_resources", 10, false}, // read whole as a tree
+      {".storage/hacs.repositories", 10, false},
+      {".storage/core.uuid", 10, false},
+      {".storage/sub/lovelace.x", 10, false},
+      {"www/tarjeta.js", 8 * kMiB, true},
+      {"www/community/c/c.JS", 1, true},
+      {"www/community/c/c.js", 0, false}, // an empty script is not inspected
+      {"www/community/c/c.js", 8 * kMiB + 1, false},
+      {"otro/tarjeta.js", 10, false},
+      {"configuration.yaml", 10, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScanLearnsFacts(c.Rel, c.Size), c.Learned) << c.Rel << " " << c.Size;
+}
+
 std::shared_ptr<const BackupTree> sampleTree() {
   auto t = std::make_shared<BackupTree>();
   auto dir = [&t](const char* rel) { t->Entries[rel].Kind = EntryKind::Directory; };
@@ -93,7 +121,8 @@ std::shared_ptr<const BackupTree> sampleTree() {
   file("home-assistant.log", "principio|final", 10);
   file("media.bin", "sin guardar", 11);
   dir("www");
-  t->Entries["enlace.yaml"] = BackupEntry{EntryKind::Link, 0, false, 0, {}, "configuration.yaml"};
+  t->Entries["enlace.yaml"] =
+      BackupEntry{EntryKind::Link, 0, false, 0, {}, "configuration.yaml", {}};
   t->Entries["tuberia"].Kind = EntryKind::Other;
   return t;
 }
