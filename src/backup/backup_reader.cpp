@@ -94,10 +94,15 @@ struct TreeBuilder {
     }
     const auto rel = ConfigRelativePath(*clean);
     if (!rel || rel->empty()) return {};
-    // No folder can hold a path this long; such a member is no part of a configuration.
-    if (rel->size() > Options.MaxPathBytes) return {};
     if (Tree.Entries.size() >= Options.MaxEntries || PathBytes > Options.MaxTreePathBytes) {
       return tooMany();
+    }
+    // A path this long is held by no folder a scan could read: the member is left out, but the
+    // folders on its way that fit stay, so a walk meets the cut where a walk of the folder would.
+    if (rel->size() > Options.MaxPathBytes) {
+      const auto cut = rel->rfind('/', Options.MaxPathBytes);
+      if (cut != std::string::npos) addParents(rel->substr(0, cut + 1));
+      return {};
     }
     BackupEntry item;
     item.Kind = entry.Kind;

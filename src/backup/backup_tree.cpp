@@ -86,11 +86,11 @@ bool walkBelow(const Walk& walk, const std::string& dir, const std::string& path
   for (const DirEntry& child : children(tree, dir)) {
     WalkEntry e;
     e.Path = path + separator + child.Name;
-    if (!PathWithinLimit(e.Path)) {
+    e.Rel = rel.empty() ? child.Name : rel + "/" + child.Name;
+    if (e.Rel.size() > kMaxWalkRelBytes || !PathWithinLimit(e.Path)) {
       if (walk.Trouble) walk.Trouble(path); // as a folder walk: cut off, and said so
       continue;
     }
-    e.Rel = rel.empty() ? child.Name : rel + "/" + child.Name;
     e.Name = std::string_view(e.Path).substr(e.Path.size() - child.Name.size());
     e.Kind = child.Kind;
     const WalkStep step = walk.Visit(e);

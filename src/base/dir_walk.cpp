@@ -113,7 +113,9 @@ void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrou
     DirEntry& entry = top.Entries[top.Next++];
     WalkEntry w;
     w.Path = JoinPath(top.Path, entry.Name);
-    if (!PathWithinLimit(w.Path)) {
+    const std::size_t relBytes =
+        top.Rel.empty() ? entry.Name.size() : top.Rel.size() + 1 + entry.Name.size();
+    if (relBytes > kMaxWalkRelBytes || !PathWithinLimit(w.Path)) {
       report(top.Path); // deeper than the platform can name: cut off, and said so
       continue;
     }

@@ -74,6 +74,12 @@ struct WalkIntent {
   std::function<bool(const WalkEntry&)> Reads;
 };
 
+// Entries whose path below the start is longer than this are not visited, and their folder is
+// told to `trouble`, as an entry beyond the platform's path limit is. Far below that limit from
+// any likely start, so a folder and a copy of it elsewhere (an archive of it, a longer path) are
+// cut at the same entries; longer than any real configuration's paths.
+inline constexpr std::size_t kMaxWalkRelBytes = 3072;
+
 struct WalkOptions {
   // Folders this many levels below the start are visited but not entered (and told to trouble):
   // deeper than any real configuration, where a loop that nothing else recognises ends.
@@ -96,8 +102,9 @@ struct WalkOptions {
 // goes on. A directory that shows one of its ancestors again (same names and kinds listed, and the
 // same kind, size and last write time for each entry: a link loop a share serves as plain
 // folders) or lies `options.MaxDepth` levels deep is visited but not entered, and told to
-// `trouble` likewise. Entries whose path would exceed the platform's path limit are not visited,
-// and their folder is told to `trouble`. Hidden names are not skipped. Each folder costs one open
+// `trouble` likewise. Entries whose path would exceed the platform's path limit, or whose path
+// below the start exceeds kMaxWalkRelBytes, are not visited, and their folder is told to
+// `trouble`. Hidden names are not skipped. Each folder costs one open
 // and one listing, opened relative to its parent where the platform allows it.
 void WalkTree(const std::string& start, const WalkVisitor& visit, const WalkTrouble& trouble = {},
               const WalkOptions& options = {});

@@ -123,6 +123,42 @@ TEST(GeneratedBackups, EveryFormScansLikeTheFolderOnTheScansBounds) {
   }
 }
 
+TEST(GeneratedBackups, LongPathsAreCutWhereAWalkOfTheFolderCutsThem) {
+  ConfigDir place;
+  // The folder lies about 900 bytes deep; the generator reaches it through a short link.
+  std::string chain;
+  for (int i = 0; i < 9; ++i)
+    chain += std::string(99, static_cast<char>('a' + i)) + "/";
+  place.mkdirs(chain + "config");
+  const std::string folder = JoinPath(place.root(), chain + "config");
+  ASSERT_TRUE(place.putLink("corto", folder));
+  std::string deep = "hondo/";
+  for (int i = 0; i < 15; ++i)
+    deep += std::string(199, static_cast<char>('a' + i)) + "/";
+  const std::string within = deep + "dentro.yaml";                         // 3,017 bytes
+  const std::string beyond = deep + std::string(200, 'z') + "/fuera.yaml"; // 3,217
+  place.put("corto/configuration.yaml", "homeassistant:\n")
+      .put("corto/" + within, "- action: notify.telegram\n")
+      .put("corto/" + beyond, "- action: notify.telegram\n");
+  // Beyond the platform's limit from the folder, within it from the backup's own path.
+  ASSERT_GT(folder.size() + 1 + beyond.size(), 4096u);
+
+  auto [fromFolder, folderErr] = Scan(FolderSource(), folder);
+  ASSERT_FALSE(Failed(folderErr)) << folderErr.Message;
+  const std::string expected = withoutTime(fromFolder);
+  ASSERT_NE(expected.find("dentro.yaml"), std::string::npos);
+  ASSERT_EQ(expected.find("fuera.yaml"), std::string::npos);
+  ASSERT_TRUE(fromFolder.ReferencesPartial);
+
+  ConfigDir out;
+  ASSERT_TRUE(makeBackup(place.path("corto"), out.path("largo.tar"), "plain", "core"));
+  auto [fromBackup, err] = ScanBackup(out.path("largo.tar"), []() -> Result<std::string> {
+    return {"", {}};
+  });
+  ASSERT_FALSE(Failed(err)) << err.Message;
+  EXPECT_EQ(withoutTime(fromBackup), expected);
+}
+
 // The folder source, recording where each opened file was first read.
 struct ReadRecord {
   std::uint64_t Size = 0;
