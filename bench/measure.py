@@ -105,10 +105,46 @@ def stage_times(config):
     return times, details
 
 
-def peak_rss_kib(config):
-    out = subprocess.run(["/usr/bin/time", "-v", CORVANTO, "scan", "--config", config],
+def peak_rss_and_faults(args):
+    """Peak resident memory (KiB) and page faults of one run of the program."""
+    out = subprocess.run(["/usr/bin/time", "-v", CORVANTO] + args,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
-    return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", out.stderr).group(1))
+    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", out.stderr).group(1))
+    faults = int(re.search(r"Minor \(reclaiming a frame\) page faults: (\d+)", out.stderr).group(1))
+    return rss, faults
+
+
+def backup_of(config):
+    """The plain backup bench/run.sh wrote beside the folder, when there is one."""
+    path = config.rstrip("/") + ".tar"
+    return path if os.path.exists(path) else None
+
+
+def tar_pipeline(backup):
+    """What reading the backup costs standard tools: the configuration archive decompressed and
+    listed."""
+    return run(["bash", "-c", 'tar -xOf "$0" homeassistant.tar.gz | gzip -dc | tar -t', backup])
+
+
+def measure_backup(backup, rounds):
+    scan_cmd = [CORVANTO, "scan", "--backup", backup]
+    ours, tools = [], []
+    for r in range(rounds + 1):
+        a, b = run(scan_cmd), tar_pipeline(backup)
+        if r > 0:
+            ours.append(a)
+            tools.append(b)
+    q = statistics.median([x / y for x, y in zip(ours, tools)])
+    rss, faults = peak_rss_and_faults(["scan", "--backup", backup])
+    mib = rss / 2**10
+    print("  %-38s %10.1f %10.1f %8.2f %11s %6s %s" % (
+        "backup scan / tar | gzip -dc | tar -t", statistics.median(ours) * 1000,
+        statistics.median(tools) * 1000, q, "%.2f-%.2f" % (min(x / y for x, y in zip(ours, tools)),
+                                                           max(x / y for x, y in zip(ours, tools))),
+        "<=1.0", "ok" if q <= 1.0 else "MISSED"))
+    print("  backup scan peak memory %.1f MiB, %d page faults (%d MiB backup) goal <= 64 MiB %s" % (
+        mib, faults, os.path.getsize(backup) // 2**20, "ok" if mib <= 64 else "MISSED"))
+    return q <= 1.0 and mib <= 64
 
 
 def measure(config, rounds):
@@ -144,7 +180,8 @@ def measure(config, rounds):
 
     storage = glob.glob(os.path.join(config, ".storage", "*"))
     largest = max(os.path.getsize(p) for p in storage)
-    rss = peak_rss_kib(config) * 1024
+    rss_kib, faults = peak_rss_and_faults(["scan", "--config", config])
+    rss = rss_kib * 1024
     # (comparison, ours, tool, ratio, goal text, met)
     results = []
     for name, ours, tool, goal, strict in [
@@ -174,6 +211,10 @@ def measure(config, rounds):
         verdict = "(the process's own size dominates; the goal is for large folders)"
     print("  peak memory %.1f MiB = %.2f x largest storage file (%.1f MiB) %s" % (
         rss / 2**20, mem_ratio, largest / 2**20, verdict))
+    print("  page faults of one scan: %d" % faults)
+    backup = backup_of(config)
+    if backup:
+        ok &= measure_backup(backup, rounds)
     return ok
 
 

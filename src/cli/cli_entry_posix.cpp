@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/main_heap.h"
 #include "cli/main_cli.h"
 
 int main(int argc, char** argv) {
+  corvanto::PrepareMainHeap();
   // Typed lines are edited as characters of UTF-8, whatever language the user has chosen: a
   // locale that is not UTF-8 (or is not installed, as in the static programs) gives way to the C
   // library's own UTF-8 one. Numbers and collation stay in the C locale, so reports are the same
