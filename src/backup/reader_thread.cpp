@@ -10,8 +10,9 @@ namespace corvanto {
 
 ReaderThread::ReaderThread(ByteReader source, std::size_t bufferBytes, std::size_t buffers)
     : source_(std::move(source)), bufferBytes_(std::max<std::size_t>(bufferBytes, 1)) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(buffers, 1); ++i)
-    free_.push_back(Piece{std::make_unique_for_overwrite<char[]>(bufferBytes_), 0, {}, false});
+  free_.resize(std::max<std::size_t>(buffers, 1));
+  for (Piece& piece : free_)
+    piece.Bytes = std::make_unique_for_overwrite<char[]>(bufferBytes_);
   try {
     thread_ = std::thread([this] { produce(); });
     threaded_ = true;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
@@ -33,19 +33,21 @@ constexpr std::uintptr_t kHugePage = 2 * kMiB;
 void PrepareMainHeap() {
   if (mallopt(M_MMAP_THRESHOLD, kMmapThreshold) != 1) return;
   (void)mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-  void* block = std::malloc(kFirstGrowth);
-  if (block == nullptr) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  std::free(block); // the heap keeps it: below the trim threshold
+  auto block = std::make_unique_for_overwrite<char[]>(kFirstGrowth);
+  char* const start = block.get();
+  char* const top = static_cast<char*>(sbrk(0));
+  const auto startAt = reinterpret_cast<std::uintptr_t>(start);
+  const auto topAt = reinterpret_cast<std::uintptr_t>(top);
   // Only where the block lies in the heap proper, below its top; anything else is left alone.
-  if (top < start || top - start > 2 * kFirstGrowth) return;
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = top & ~(kHugePage - 1);
+  if (topAt >= startAt && topAt - startAt <= 2 * kFirstGrowth) {
+    char* const first = start + (kHugePage - startAt % kHugePage) % kHugePage;
+    char* const last = top - topAt % kHugePage;
 #ifdef MADV_HUGEPAGE
-  if (last > first)
-    (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only
+    if (last > first)
+      (void)madvise(first, static_cast<std::size_t>(last - first), MADV_HUGEPAGE); // advice only
 #endif
+  }
+  // Freed, the block stays in the heap, below the trim threshold, with the advice on its pages.
 }
 #else
 void PrepareMainHeap() {}

@@ -56,7 +56,7 @@ ConfigSource passingSource(std::uint64_t size, const FactsReader& read) {
 std::uint64_t textsBytes(const std::vector<std::string>& texts) {
   std::uint64_t total = 0;
   for (const std::string& t : texts)
-    total += sizeof t + t.capacity();
+    total += sizeof(std::string) + t.capacity();
   return total;
 }
 
@@ -126,7 +126,7 @@ std::uint64_t FileFactsBytes(const FileFacts& facts) {
   if (facts.Dashboard && *facts.Dashboard) {
     // A set node holds its text beside three links and a colour.
     for (const std::string& t : **facts.Dashboard)
-      total += sizeof t + t.capacity() + 32;
+      total += sizeof(std::string) + t.capacity() + 32;
   }
   return total;
 }
