@@ -88,7 +88,7 @@ JSInspection inspectBytes(std::string_view bytes) {
 
 // The hash and names of one script, read whole into `buf` (kMaxScriptBytes long; one buffer
 // serves every file, and pages beyond the largest file are never touched).
-JSInspection inspectScript(const ConfigSource& source, const std::string& path, ReadBuffer& buf) {
+JSInspection inspectScript(const ConfigSource& source, const std::string& path, char* buf) {
   auto [file, openErr] = source.Open(path);
   if (Failed(openErr)) return {};
   const std::uint64_t size = file.Size;
@@ -97,12 +97,12 @@ JSInspection inspectScript(const ConfigSource& source, const std::string& path, 
   if (file.Held) return inspectBytes(*file.Held);
   std::size_t filled = 0;
   while (filled < kMaxScriptBytes) {
-    auto [got, readErr] = file.Read(buf.data() + filled, kMaxScriptBytes - filled);
+    auto [got, readErr] = file.Read(buf + filled, kMaxScriptBytes - filled);
     if (Failed(readErr)) return {};
     if (got == 0) break;
     filled += got;
   }
-  return inspectBytes(std::string_view(buf.data(), filled));
+  return inspectBytes(std::string_view(buf, filled));
 }
 
 } // namespace
@@ -173,24 +173,45 @@ std::vector<std::string> definedElementNames(std::string_view bytes) {
 
 JSInspection readJSInspection(const std::string& path, const ConfigSource& source) {
   ReadBuffer buf(kMaxScriptBytes);
-  return inspectScript(source, path, buf);
+  return inspectScript(source, path, buf.data());
+}
+
+std::vector<std::string> inspectedScripts(const std::string& root,
+                                          const std::vector<Resource>& resources) {
+  std::vector<std::string> paths;
+  for (const Resource& r : resources)
+    if (isInspected(r)) paths.push_back(resourceFile(root, r));
+  return paths;
+}
+
+std::vector<JSInspection> inspectScripts(const std::vector<std::string>& paths,
+                                         const ConfigSource& source, char* buf) {
+  std::vector<JSInspection> found;
+  found.reserve(paths.size());
+  // Links on the way are followed like any path: www on another disk is common, and the path
+  // was already checked piece by piece when the resource was accepted.
+  for (const std::string& path : paths)
+    found.push_back(inspectScript(source, path, buf));
+  return found;
+}
+
+void applyInspections(std::vector<Resource>& resources, std::vector<JSInspection> found) {
+  std::size_t next = 0;
+  for (Resource& r : resources) {
+    if (!isInspected(r) || next == found.size()) continue;
+    JSInspection& f = found[next++];
+    r.FileHash = std::move(f.FileHash);
+    r.ElementNames = std::move(f.ElementNames);
+    r.GuardedElementNames = std::move(f.Guarded);
+  }
 }
 
 void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source) {
   ReadHint scripts;
-  for (const Resource& r : s.Resources)
-    if (isInspected(r)) scripts.Files.push_back(resourceFile(root, r));
+  scripts.Files = inspectedScripts(root, s.Resources);
   ExpectReads(source, scripts);
   ReadBuffer buf(kMaxScriptBytes);
-  for (Resource& r : s.Resources) {
-    if (!isInspected(r)) continue;
-    // Links on the way are followed like any path: www on another disk is common, and the path
-    // was already checked piece by piece when the resource was accepted.
-    JSInspection found = inspectScript(source, resourceFile(root, r), buf);
-    r.FileHash = std::move(found.FileHash);
-    r.ElementNames = std::move(found.ElementNames);
-    r.GuardedElementNames = std::move(found.Guarded);
-  }
+  applyInspections(s.Resources, inspectScripts(scripts.Files, source, buf.data()));
 }
 
 } // namespace corvanto

@@ -16,7 +16,8 @@ struct ConfigSource;
 // Told which stage of a scan is starting (for progress display); may be empty.
 using ScanProgress = std::function<void(std::string_view stage)>;
 
-// Whether the user has asked to stop; asked before every access, from the scanning thread; may be
+// Whether the user has asked to stop; asked before every access, from the scanning thread and
+// from the thread that inspects card scripts beside it, so it must answer from any thread; may be
 // empty.
 using StopAsked = std::function<bool()>;
 

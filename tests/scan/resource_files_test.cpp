@@ -7,6 +7,7 @@
 #include "base/sha256.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
+#include "scan/inspection_ahead.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -120,6 +121,38 @@ TEST(DefinedElements, GuardedDefinitionsAreToldApart) {
   const std::string far = std::string(R"(customElements.get("x-chip") ||)") +
                           std::string(300, ' ') + R"(customElements.define("x-chip", C))";
   EXPECT_TRUE(definedElements(far).Guarded.empty());
+}
+
+TEST(InspectResources, InspectedAheadOnAThreadOfTheirOwnTheyComeOutTheSame) {
+  ConfigDir d;
+  d.put("www/community/a/a.js", "customElements.define(\"a-card\", A);")
+      .put("www/community/b/b.js", "abc")
+      .put("www/c.js", "customElements.get('c-card') || customElements.define('c-card', C);");
+  Snapshot inPlace;
+  inPlace.Resources = {resource("hacsfiles", "a/a.js"), resource("local", "nada.css"),
+                       resource("local/community", "b/b.js"), resource("local", "c.js"),
+                       resource("hacsfiles", "gone/gone.js")};
+  Snapshot ahead = inPlace;
+  inspectResources(d.root(), inPlace, FolderSource());
+  ASSERT_EQ(inPlace.Resources[2].FileHash, kAbcDigest);
+  ASSERT_EQ(inPlace.Resources[3].GuardedElementNames, (Names{"c-card"}));
+
+  InspectionAhead inspection;
+  EXPECT_FALSE(inspection.finish(ahead.Resources)); // nothing started
+  inspection.start(d.root(), ahead.Resources, FolderSource());
+  ASSERT_TRUE(inspection.finish(ahead.Resources));
+  for (std::size_t i = 0; i < ahead.Resources.size(); ++i) {
+    EXPECT_EQ(ahead.Resources[i].FileHash, inPlace.Resources[i].FileHash) << i;
+    EXPECT_EQ(ahead.Resources[i].ElementNames, inPlace.Resources[i].ElementNames) << i;
+    EXPECT_EQ(ahead.Resources[i].GuardedElementNames, inPlace.Resources[i].GuardedElementNames)
+        << i;
+  }
+
+  // With no script to inspect nothing starts, and the stage does the (empty) work in place.
+  std::vector<Resource> none = {resource("local", "nada.css")};
+  InspectionAhead idle;
+  idle.start(d.root(), none, FolderSource());
+  EXPECT_FALSE(idle.finish(none));
 }
 
 TEST(InspectResources, InspectsExistingScriptsWhereTheirViaPoints) {
