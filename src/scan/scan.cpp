@@ -21,11 +21,11 @@
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
 #include "scan/file_facts_internal.h"
-#include "scan/inspection_ahead.h"
 #include "scan/read_ahead.h"
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
 #include "scan/scan_memory.h"
+#include "scan/script_thread.h"
 #include "scan/source_json.h"
 #include "scan/stoppable_source.h"
 #include "scan/storage_lists.h"
@@ -263,7 +263,7 @@ void readEntities(const ScanContext& c, Snapshot& s) {
 void readResources(const ScanContext& c, Snapshot& s) {
   const std::optional<boost::json::value> v = readStorageFile(c, "lovelace_resources", s);
   s.Resources = collectResources(c.Root, v ? &*v : nullptr, c.Source);
-  if (c.Ahead != nullptr) c.Ahead->start(c.Root, s.Resources, *c.AheadSource);
+  if (c.Scripts != nullptr) c.Scripts->start(c.Root, s.Resources, *c.ScriptsSource);
 }
 
 void readRepairs(const ScanContext& c, Snapshot& s) {
@@ -327,7 +327,7 @@ void countLogSignals(const ScanContext& c, Snapshot& s) {
 }
 
 void inspectResourceFiles(const ScanContext& c, Snapshot& s) {
-  if (c.Ahead != nullptr && c.Ahead->finish(s.Resources)) return;
+  if (c.Scripts != nullptr && c.Scripts->finish(s.Resources)) return;
   inspectResources(c.Root, s, c.Source);
 }
 
@@ -414,17 +414,17 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
   // On a local disk the scripts are inspected on a thread of their own while the stages after
   // the resources run, reading the folder directly (the folder source answers from any thread).
   // A share reads ahead instead, and other sources are asked from one thread only.
-  const bool inspectAhead = &source == &FolderSource() && !overlapped;
+  const bool scriptsAside = &source == &FolderSource() && !overlapped;
   const ConfigSource stoppableSide =
-      inspectAhead && stop ? StoppableSource(source, stop) : ConfigSource();
-  const ConfigSource& side = inspectAhead && stop ? stoppableSide : source;
-  InspectionAhead inspection; // after the sources it reads: its thread ends before they go
+      scriptsAside && stop ? StoppableSource(source, stop) : ConfigSource();
+  const ConfigSource& side = scriptsAside && stop ? stoppableSide : source;
+  ScriptThread scripts; // after the sources it reads: its thread ends before they go
   const ScanContext context{remembered,
                             root,
                             progress,
                             stop,
-                            inspectAhead ? &inspection : nullptr,
-                            inspectAhead ? &side : nullptr};
+                            scriptsAside ? &scripts : nullptr,
+                            scriptsAside ? &side : nullptr};
 
   Snapshot s;
   s.CapturedUTC = NowUtcRfc3339();

@@ -13,7 +13,7 @@ namespace corvanto {
 // What every stage of one scan reads from: the source (the scan's memory and the user's stop
 // already around it) and the root as that source names it, cleaned; the caller's progress and
 // stop questions, told and asked by the scan between stages.
-class InspectionAhead; // scan/inspection_ahead.h
+class ScriptThread; // scan/script_thread.h
 
 struct ScanContext {
   const ConfigSource& Source;
@@ -22,8 +22,8 @@ struct ScanContext {
   StopAsked Stop;
   // Where the scripts are inspected while later stages run, and the source it reads through (one
   // that answers from any thread); both null when the scan inspects them in their own stage.
-  InspectionAhead* Ahead = nullptr;
-  const ConfigSource* AheadSource = nullptr;
+  ScriptThread* Scripts = nullptr;
+  const ConfigSource* ScriptsSource = nullptr;
 };
 
 // A stage fills its own fields of the inventory from the context, bounded and never failing:

@@ -7,7 +7,7 @@
 #include "base/sha256.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
-#include "scan/inspection_ahead.h"
+#include "scan/script_thread.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -137,7 +137,7 @@ TEST(InspectResources, InspectedAheadOnAThreadOfTheirOwnTheyComeOutTheSame) {
   ASSERT_EQ(inPlace.Resources[2].FileHash, kAbcDigest);
   ASSERT_EQ(inPlace.Resources[3].GuardedElementNames, (Names{"c-card"}));
 
-  InspectionAhead inspection;
+  ScriptThread inspection;
   EXPECT_FALSE(inspection.finish(ahead.Resources)); // nothing started
   inspection.start(d.root(), ahead.Resources, FolderSource());
   ASSERT_TRUE(inspection.finish(ahead.Resources));
@@ -150,7 +150,7 @@ TEST(InspectResources, InspectedAheadOnAThreadOfTheirOwnTheyComeOutTheSame) {
 
   // With no script to inspect nothing starts, and the stage does the (empty) work in place.
   std::vector<Resource> none = {resource("local", "nada.css")};
-  InspectionAhead idle;
+  ScriptThread idle;
   idle.start(d.root(), none, FolderSource());
   EXPECT_FALSE(idle.finish(none));
 }

@@ -1,18 +1,18 @@
 // The scripts' inspection on a thread of its own.
-#include "scan/inspection_ahead.h"
+#include "scan/script_thread.h"
 
 #include <system_error>
 #include <utility>
 
 namespace corvanto {
 
-InspectionAhead::~InspectionAhead() {
+ScriptThread::~ScriptThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void InspectionAhead::start(const std::string& root, const std::vector<Resource>& resources,
-                            const ConfigSource& source) {
-  if (started_) return;
+void ScriptThread::start(const std::string& root, const std::vector<Resource>& resources,
+                         const ConfigSource& source) {
+  if (thread_.joinable()) return;
   std::vector<std::string> paths = inspectedScripts(root, resources);
   if (paths.empty()) return;
   buffer_ = std::make_unique_for_overwrite<char[]>(kMaxScriptBytes);
@@ -20,17 +20,15 @@ void InspectionAhead::start(const std::string& root, const std::vector<Resource>
     thread_ = std::thread([this, paths = std::move(paths), &source] {
       found_ = inspectScripts(paths, source, buffer_.get());
     });
-    started_ = true;
   } catch (const std::system_error&) {
-    started_ = false; // the inspection stage does it in place
+    // No thread: the inspection stage does the work in place.
   }
 }
 
-bool InspectionAhead::finish(std::vector<Resource>& resources) {
-  if (!started_) return false;
+bool ScriptThread::finish(std::vector<Resource>& resources) {
+  if (!thread_.joinable()) return false;
   thread_.join();
   applyInspections(resources, std::move(found_));
-  started_ = false;
   return true;
 }
 

@@ -4,10 +4,10 @@
 // side by side. The results are exactly what the inspection stage gives on its own.
 //
 // Example:
-//   InspectionAhead ahead;
-//   ahead.start(root, s.Resources, sideSource); // when the resources are known
+//   ScriptThread scripts;
+//   scripts.start(root, s.Resources, sideSource); // when the resources are known
 //   ...                                          // other stages
-//   if (!ahead.finish(s.Resources)) inspectResources(root, s, source);
+//   if (!scripts.finish(s.Resources)) inspectResources(root, s, source);
 #pragma once
 
 #include <memory>
@@ -21,13 +21,13 @@
 
 namespace corvanto {
 
-class InspectionAhead {
+class ScriptThread {
 public:
-  InspectionAhead() = default;
+  ScriptThread() = default;
   // Waits for the thread, if one runs.
-  ~InspectionAhead();
-  InspectionAhead(const InspectionAhead&) = delete;
-  InspectionAhead& operator=(const InspectionAhead&) = delete;
+  ~ScriptThread();
+  ScriptThread(const ScriptThread&) = delete;
+  ScriptThread& operator=(const ScriptThread&) = delete;
 
   // Starts inspecting the existing scripts of `resources` below `root` through `source`, which
   // must answer from any thread and outlive this object. Nothing starts when the system gives no
@@ -41,8 +41,7 @@ public:
 private:
   std::unique_ptr<char[]> buffer_; // made on the scan's thread, where the heap is prepared
   std::vector<JSInspection> found_;
-  std::thread thread_;
-  bool started_ = false;
+  std::thread thread_; // joinable while an inspection runs or waits to be finished
 };
 
 } // namespace corvanto
