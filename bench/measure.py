@@ -182,17 +182,20 @@ def measure(config, rounds):
     largest = max(os.path.getsize(p) for p in storage)
     rss_kib, faults = peak_rss_and_faults(["scan", "--config", config])
     rss = rss_kib * 1024
+    # The full scan's tighter goal is for large folders, where the scan's own work dominates; on a
+    # small one the process's start is most of it.
+    large = largest >= 8 * 2**20
     # (comparison, ours, tool, ratio, goal text, met)
     results = []
     for name, ours, tool, goal, strict in [
-            ("full scan / composite of tools", "scan", "composite", 1.0, False),
+            ("full scan / composite of tools", "scan", "composite", 0.45 if large else 1.0, False),
             ("YAML stage / rg -j1", "yaml", "rg_j1", 2.0, False),
             ("script inspection / sha256sum + rg", "scripts", "sha_rg", 1.2, False),
             ("registry parse / Python json.load", "registry", "json_load", 1.0, True)]:
         q = ratio(ours, tool)
         spread = "%.2f-%.2f" % (min(ratios(ours, tool)), max(ratios(ours, tool)))
         results.append((name, ms(ours), ms(tool), q, spread,
-                        ("<" if strict else "<=") + "%.1f" % goal, q < goal if strict else q <= goal))
+                        ("<" if strict else "<=") + "%g" % goal, q < goal if strict else q <= goal))
     print("\n== %s (%d rounds, medians) ==" % (config, rounds))
     for name, detail in details.items():
         print("  stage %-18s %s" % (name, detail))
@@ -204,7 +207,7 @@ def measure(config, rounds):
         print("  %-38s %10.1f %10.1f %8.2f %11s %6s %s" % (name, ours, tool, q, spread, goal,
                                                              "ok" if met else "MISSED"))
     mem_ratio = rss / largest
-    if largest >= 8 * 2**20:
+    if large:
         ok &= mem_ratio < 6
         verdict = "goal < 6 " + ("ok" if mem_ratio < 6 else "MISSED")
     else:

@@ -4,11 +4,18 @@
 // buffers, and a heap on huge pages where the system offers them, cost a few faults instead.
 #pragma once
 
+#include <cstddef>
+
 namespace corvanto {
 
 // Large buffers come from the heap and freed memory is kept for the next file; the heap is grown
 // once and advised to use huge pages. Only advice: where the C library or the system has no such
 // settings, nothing changes. Call before anything else allocates much.
 void PrepareMainHeap();
+
+// The same advice for the heap of the calling thread, which the C library keeps apart from the
+// main one: grown once by `bytes` and advised to use huge pages. Call as a thread that builds
+// large lists starts, after PrepareMainHeap (whose settings keep such a block in the heap).
+void PrepareThreadHeap(std::size_t bytes);
 
 } // namespace corvanto

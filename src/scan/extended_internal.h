@@ -124,13 +124,12 @@ std::string resourceFile(const std::string& root, const Resource& r);
 // Fills FileHash and ElementNames of the existing script resources of `s`.
 void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& source);
 
-// The same in three steps, for a scan that inspects on a thread of its own: the files of the
-// existing scripts of `resources` in their order; their inspections through `source`, each read
+// The same in three steps, for a scan that inspects on two threads: the files of the existing
+// scripts of `resources` in their order; the inspection of one of them through `source`, read
 // into `buf` (kMaxScriptBytes long); those inspections put in place, in the same order.
 std::vector<std::string> inspectedScripts(const std::string& root,
                                           const std::vector<Resource>& resources);
-std::vector<JSInspection> inspectScripts(const std::vector<std::string>& paths,
-                                         const ConfigSource& source, char* buf);
+JSInspection inspectScript(const ConfigSource& source, const std::string& path, char* buf);
 void applyInspections(std::vector<Resource>& resources, std::vector<JSInspection> found);
 
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.

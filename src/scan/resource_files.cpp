@@ -86,25 +86,6 @@ JSInspection inspectBytes(std::string_view bytes) {
   return out;
 }
 
-// The hash and names of one script, read whole into `buf` (kMaxScriptBytes long; one buffer
-// serves every file, and pages beyond the largest file are never touched).
-JSInspection inspectScript(const ConfigSource& source, const std::string& path, char* buf) {
-  auto [file, openErr] = source.Open(path);
-  if (Failed(openErr)) return {};
-  const std::uint64_t size = file.Size;
-  if (size == 0 || size > kMaxScriptBytes) return {};
-  if (file.Facts && file.Facts->Script) return *file.Facts->Script;
-  if (file.Held) return inspectBytes(*file.Held);
-  std::size_t filled = 0;
-  while (filled < kMaxScriptBytes) {
-    auto [got, readErr] = file.Read(buf + filled, kMaxScriptBytes - filled);
-    if (Failed(readErr)) return {};
-    if (got == 0) break;
-    filled += got;
-  }
-  return inspectBytes(std::string_view(buf, filled));
-}
-
 } // namespace
 
 std::string resourceFile(const std::string& root, const Resource& r) {
@@ -184,15 +165,23 @@ std::vector<std::string> inspectedScripts(const std::string& root,
   return paths;
 }
 
-std::vector<JSInspection> inspectScripts(const std::vector<std::string>& paths,
-                                         const ConfigSource& source, char* buf) {
-  std::vector<JSInspection> found;
-  found.reserve(paths.size());
-  // Links on the way are followed like any path: www on another disk is common, and the path
-  // was already checked piece by piece when the resource was accepted.
-  for (const std::string& path : paths)
-    found.push_back(inspectScript(source, path, buf));
-  return found;
+// The hash and names of one script, read whole into `buf` (kMaxScriptBytes long; one buffer
+// serves every file, and pages beyond the largest file are never touched).
+JSInspection inspectScript(const ConfigSource& source, const std::string& path, char* buf) {
+  auto [file, openErr] = source.Open(path);
+  if (Failed(openErr)) return {};
+  const std::uint64_t size = file.Size;
+  if (size == 0 || size > kMaxScriptBytes) return {};
+  if (file.Facts && file.Facts->Script) return *file.Facts->Script;
+  if (file.Held) return inspectBytes(*file.Held);
+  std::size_t filled = 0;
+  while (filled < kMaxScriptBytes) {
+    auto [got, readErr] = file.Read(buf + filled, kMaxScriptBytes - filled);
+    if (Failed(readErr)) return {};
+    if (got == 0) break;
+    filled += got;
+  }
+  return inspectBytes(std::string_view(buf, filled));
 }
 
 void applyInspections(std::vector<Resource>& resources, std::vector<JSInspection> found) {
@@ -211,7 +200,13 @@ void inspectResources(const std::string& root, Snapshot& s, const ConfigSource& 
   scripts.Files = inspectedScripts(root, s.Resources);
   ExpectReads(source, scripts);
   ReadBuffer buf(kMaxScriptBytes);
-  applyInspections(s.Resources, inspectScripts(scripts.Files, source, buf.data()));
+  std::vector<JSInspection> found;
+  found.reserve(scripts.Files.size());
+  // Links on the way are followed like any path: www on another disk is common, and the path
+  // was already checked piece by piece when the resource was accepted.
+  for (const std::string& path : scripts.Files)
+    found.push_back(inspectScript(source, path, buf.data()));
+  applyInspections(s.Resources, std::move(found));
 }
 
 } // namespace corvanto

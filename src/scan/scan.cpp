@@ -2,6 +2,7 @@
 // every stage in order. Only two checks on the folder itself can make a scan fail.
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,10 +13,12 @@
 
 #include "base/ascii.h"
 #include "base/dir_walk.h"
+#include "base/main_heap.h"
 #include "base/path_join.h"
 #include "base/remote_folder.h"
 #include "base/sha256.h"
 #include "base/time_stamp.h"
+#include "base/work_pool.h"
 #include "inventory/json_access.h"
 #include "inventory/vocabulary.h"
 #include "scan/config_source.h"
@@ -25,7 +28,7 @@
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
 #include "scan/scan_memory.h"
-#include "scan/script_thread.h"
+#include "scan/script_inspection.h"
 #include "scan/source_json.h"
 #include "scan/stoppable_source.h"
 #include "scan/storage_lists.h"
@@ -44,6 +47,10 @@ constexpr std::size_t kMaxRepairIdBytes = 160;
 constexpr std::size_t kMaxScriptsPerCard = 500;
 
 constexpr std::string_view kNotAvailable = "No disponible: .storage/";
+
+// What the second thread of a local scan builds: the entity registry's records of a large
+// installation.
+constexpr std::size_t kAsideHeapBytes = 28 * 1024 * 1024;
 
 const boost::json::value* member(const boost::json::object& o, std::string_view key) {
   return o.if_contains(key);
@@ -245,7 +252,7 @@ void readConfigEntries(const ScanContext& c, Snapshot& s) {
   }
 }
 
-void readEntities(const ScanContext& c, Snapshot& s) {
+void readEntityRegistry(const ScanContext& c, Snapshot& s) {
   std::optional<StorageList> list = readListFile(c, entityRegistryReading(), s);
   if (!list) return;
   // The texts are moved out of the list, which is not used again.
@@ -260,10 +267,54 @@ void readEntities(const ScanContext& c, Snapshot& s) {
   }
 }
 
+} // namespace
+
+// What a scan of a local folder does on its second thread, through a source that answers from any
+// thread. The entity registry is read there from the start into an inventory of its own, and put
+// back at the end, its read error where its stage stands among the others (no stage in between
+// reads what it records); the scripts are inspected there from the resources stage on.
+struct ScanAside {
+  explicit ScanAside(ScanContext context) : Context(std::move(context)) {}
+
+  ScanContext Context; // the second thread's: its source, the root and the user's stop
+  Snapshot Entities;
+  std::promise<void> EntitiesDone;
+  std::size_t EntityErrorsAt = 0;
+  ScriptInspection Scripts;
+  WorkPool Thread{1}; // last, so that it ends before the members its jobs use go
+
+  void startEntities() {
+    Thread.post([this] {
+      // The registry's records are built in this thread's own heap.
+      PrepareThreadHeap(kAsideHeapBytes);
+      readEntityRegistry(Context, Entities);
+      EntitiesDone.set_value();
+    });
+  }
+
+  // The registry's results in place, once the thread is done with them.
+  void takeEntities(Snapshot& s) {
+    EntitiesDone.get_future().wait();
+    s.Entities = std::move(Entities.Entities);
+    s.StorageFiles.merge(Entities.StorageFiles);
+    const auto at = s.ReadErrors.begin() + static_cast<std::ptrdiff_t>(EntityErrorsAt);
+    s.ReadErrors.insert(at, std::make_move_iterator(Entities.ReadErrors.begin()),
+                        std::make_move_iterator(Entities.ReadErrors.end()));
+  }
+};
+
+namespace {
+
+void readEntities(const ScanContext& c, Snapshot& s) {
+  if (c.Aside == nullptr) return readEntityRegistry(c, s);
+  c.Aside->EntityErrorsAt = s.ReadErrors.size(); // read on the side thread, taken at the end
+}
+
 void readResources(const ScanContext& c, Snapshot& s) {
   const std::optional<boost::json::value> v = readStorageFile(c, "lovelace_resources", s);
   s.Resources = collectResources(c.Root, v ? &*v : nullptr, c.Source);
-  if (c.Scripts != nullptr) c.Scripts->start(c.Root, s.Resources, *c.ScriptsSource);
+  if (c.Aside != nullptr)
+    c.Aside->Scripts.start(c.Root, s.Resources, c.Aside->Context.Source, c.Aside->Thread);
 }
 
 void readRepairs(const ScanContext& c, Snapshot& s) {
@@ -327,8 +378,9 @@ void countLogSignals(const ScanContext& c, Snapshot& s) {
 }
 
 void inspectResourceFiles(const ScanContext& c, Snapshot& s) {
-  if (c.Scripts != nullptr && c.Scripts->finish(s.Resources)) return;
-  inspectResources(c.Root, s, c.Source);
+  if (c.Aside == nullptr || !c.Aside->Scripts.finish(s.Resources))
+    inspectResources(c.Root, s, c.Source);
+  if (c.Aside != nullptr) c.Aside->takeEntities(s);
 }
 
 // One row of the scan: the stage, and the text told as it starts (empty: it continues the step
@@ -411,28 +463,26 @@ Result<Snapshot> Scan(const ConfigSource& source, const std::string& rootText,
       WithScanMemory(from, {.ListedAnyway = {root, JoinPath(root, ".storage")},
                             .ReadTwice = {root},
                             .YamlReadTwice = true});
-  // On a local disk the scripts are inspected on a thread of their own while the stages after
-  // the resources run, reading the folder directly (the folder source answers from any thread).
-  // A share reads ahead instead, and other sources are asked from one thread only.
-  const bool scriptsAside = &source == &FolderSource() && !overlapped;
-  const ConfigSource stoppableSide =
-      scriptsAside && stop ? StoppableSource(source, stop) : ConfigSource();
-  const ConfigSource& side = scriptsAside && stop ? stoppableSide : source;
-  ScriptThread scripts; // after the sources it reads: its thread ends before they go
-  const ScanContext context{remembered,
-                            root,
-                            progress,
-                            stop,
-                            scriptsAside ? &scripts : nullptr,
-                            scriptsAside ? &side : nullptr};
+  // On a local disk the entity registry and the card scripts are read on a second thread while
+  // the other stages run, reading the folder directly (the folder source answers from any
+  // thread). A share reads ahead instead, and other sources are asked from one thread only.
+  const bool aside = &source == &FolderSource() && !overlapped;
+  const ConfigSource stoppableSide = aside && stop ? StoppableSource(source, stop) : ConfigSource();
+  const ConfigSource& side = aside && stop ? stoppableSide : source;
+  std::optional<ScanAside> sideWork; // after the sources it reads: its thread ends before they go
+  if (aside) sideWork.emplace(ScanContext{side, root, {}, stop});
+  const ScanContext context{remembered, root, progress, stop, sideWork ? &*sideWork : nullptr};
 
   Snapshot s;
   s.CapturedUTC = NowUtcRfc3339();
   for (std::size_t i = 0; i < std::size(kScanSteps); ++i) {
-    if (i == kStepsBeforeFolderCheck && !looksLikeConfigFolder(context, s))
-      return {{},
-              MakeError(ErrKind::Refused, "la carpeta seleccionada no parece la raíz de "
-                                          "configuración de Home Assistant")};
+    if (i == kStepsBeforeFolderCheck) {
+      if (!looksLikeConfigFolder(context, s))
+        return {{},
+                MakeError(ErrKind::Refused, "la carpeta seleccionada no parece la raíz de "
+                                            "configuración de Home Assistant")};
+      if (sideWork) sideWork->startEntities();
+    }
     tell(context, kScanSteps[i].Progress);
     kScanSteps[i].Run(context, s);
   }

@@ -13,17 +13,15 @@ namespace corvanto {
 // What every stage of one scan reads from: the source (the scan's memory and the user's stop
 // already around it) and the root as that source names it, cleaned; the caller's progress and
 // stop questions, told and asked by the scan between stages.
-class ScriptThread; // scan/script_thread.h
+struct ScanAside; // scan.cpp
 
 struct ScanContext {
   const ConfigSource& Source;
   std::string Root;
   ScanProgress Progress;
   StopAsked Stop;
-  // Where the scripts are inspected while later stages run, and the source it reads through (one
-  // that answers from any thread); both null when the scan inspects them in their own stage.
-  ScriptThread* Scripts = nullptr;
-  const ConfigSource* ScriptsSource = nullptr;
+  // The work the scan does on a second thread; null when every stage does its own work in place.
+  ScanAside* Aside = nullptr;
 };
 
 // A stage fills its own fields of the inventory from the context, bounded and never failing:

@@ -1,13 +1,15 @@
 // Resource file inspection: element names, hashing bounds and which files are opened.
+#include <future>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/sha256.h"
+#include "base/work_pool.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
-#include "scan/script_thread.h"
+#include "scan/script_inspection.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -123,7 +125,7 @@ TEST(DefinedElements, GuardedDefinitionsAreToldApart) {
   EXPECT_TRUE(definedElements(far).Guarded.empty());
 }
 
-TEST(InspectResources, InspectedAheadOnAThreadOfTheirOwnTheyComeOutTheSame) {
+TEST(InspectResources, InspectedByTwoThreadsTheyComeOutTheSame) {
   ConfigDir d;
   d.put("www/community/a/a.js", "customElements.define(\"a-card\", A);")
       .put("www/community/b/b.js", "abc")
@@ -132,26 +134,46 @@ TEST(InspectResources, InspectedAheadOnAThreadOfTheirOwnTheyComeOutTheSame) {
   inPlace.Resources = {resource("hacsfiles", "a/a.js"), resource("local", "nada.css"),
                        resource("local/community", "b/b.js"), resource("local", "c.js"),
                        resource("hacsfiles", "gone/gone.js")};
-  Snapshot ahead = inPlace;
   inspectResources(d.root(), inPlace, FolderSource());
   ASSERT_EQ(inPlace.Resources[2].FileHash, kAbcDigest);
   ASSERT_EQ(inPlace.Resources[3].GuardedElementNames, (Names{"c-card"}));
+  const auto expectSame = [&](const std::vector<Resource>& shared) {
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+      EXPECT_EQ(shared[i].FileHash, inPlace.Resources[i].FileHash) << i;
+      EXPECT_EQ(shared[i].ElementNames, inPlace.Resources[i].ElementNames) << i;
+      EXPECT_EQ(shared[i].GuardedElementNames, inPlace.Resources[i].GuardedElementNames) << i;
+    }
+  };
 
-  ScriptThread inspection;
-  EXPECT_FALSE(inspection.finish(ahead.Resources)); // nothing started
-  inspection.start(d.root(), ahead.Resources, FolderSource());
-  ASSERT_TRUE(inspection.finish(ahead.Resources));
-  for (std::size_t i = 0; i < ahead.Resources.size(); ++i) {
-    EXPECT_EQ(ahead.Resources[i].FileHash, inPlace.Resources[i].FileHash) << i;
-    EXPECT_EQ(ahead.Resources[i].ElementNames, inPlace.Resources[i].ElementNames) << i;
-    EXPECT_EQ(ahead.Resources[i].GuardedElementNames, inPlace.Resources[i].GuardedElementNames)
-        << i;
+  {
+    WorkPool side(1);
+    std::vector<Resource> shared = inPlace.Resources;
+    ScriptInspection inspection;
+    EXPECT_FALSE(inspection.finish(shared)); // nothing started
+    inspection.start(d.root(), shared, FolderSource(), side);
+    ASSERT_TRUE(inspection.finish(shared));
+    expectSame(shared);
+  }
+  {
+    // The other thread busy with an earlier job: the scan's thread inspects every script itself
+    // and does not wait for the other thread to get to them.
+    WorkPool side(1);
+    std::promise<void> release;
+    side.post([held = release.get_future().share()] { held.wait(); });
+    std::vector<Resource> shared = inPlace.Resources;
+    ScriptInspection inspection;
+    inspection.start(d.root(), shared, FolderSource(), side);
+    const bool finished = inspection.finish(shared);
+    release.set_value();
+    ASSERT_TRUE(finished);
+    expectSame(shared);
   }
 
   // With no script to inspect nothing starts, and the stage does the (empty) work in place.
+  WorkPool side(1);
   std::vector<Resource> none = {resource("local", "nada.css")};
-  ScriptThread idle;
-  idle.start(d.root(), none, FolderSource());
+  ScriptInspection idle;
+  idle.start(d.root(), none, FolderSource(), side);
   EXPECT_FALSE(idle.finish(none));
 }
 

@@ -107,21 +107,29 @@ TEST(ScanAcceptance, BlanksAndTrailingSeparatorAroundTheFolderTextAreIgnored) {
 TEST(ScanReadErrors, MessagesFollowTheOrderOfTheSteps) {
   ConfigDir d;
   d.minimalConfig();
-  // core.config_entries missing, core.entity_registry broken, lovelace_resources missing,
+  // core.config_entries broken, core.entity_registry broken, lovelace_resources missing,
   // repairs.issue_registry one byte over the bound.
+  d.put(".storage/core.config_entries", "[1,");
   d.put(".storage/core.entity_registry", R"({"data": {"entities": [)");
   d.putSized(".storage/repairs.issue_registry", 33554433);
-  const Snapshot s = scanOk(d);
   const std::vector<std::string> want{
-      "No disponible: .storage/core.config_entries",
       "No disponible: .storage/lovelace_resources",
+      ".storage/core.config_entries: " + parserMessage(d.path(".storage/core.config_entries")),
       ".storage/core.entity_registry: " + parserMessage(d.path(".storage/core.entity_registry")),
       ".storage/repairs.issue_registry: archivo superior a 32 MB",
   };
-  EXPECT_EQ(s.ReadErrors, want);
-  EXPECT_TRUE(s.StorageFiles.at("core.entity_registry"));
-  EXPECT_FALSE(s.StorageFiles.at("lovelace_resources"));
-  EXPECT_TRUE(s.Entities.empty());
+  // The folder source reads the entity registry on a second thread, beside the other stages; any
+  // other source reads it in its own stage. The errors stand in the same order either way.
+  const ConfigSource inPlace = FolderSource();
+  for (const ConfigSource* source : {&FolderSource(), &inPlace}) {
+    const Result<Snapshot> r = Scan(*source, d.root());
+    ASSERT_FALSE(Failed(r.Err)) << r.Err.Message;
+    const Snapshot& s = r.Value;
+    EXPECT_EQ(s.ReadErrors, want);
+    EXPECT_TRUE(s.StorageFiles.at("core.entity_registry"));
+    EXPECT_FALSE(s.StorageFiles.at("lovelace_resources"));
+    EXPECT_TRUE(s.Entities.empty());
+  }
 }
 
 TEST(ScanReadErrors, UnreadableCoreUuidAndVersionAreSilent) {

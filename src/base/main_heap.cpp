@@ -2,6 +2,7 @@
 // allocator replaces the heap, nothing is done.
 #include "base/main_heap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,7 +10,6 @@
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #define CORVANTO_TUNE_GLIBC_HEAP 1
 #endif
 
@@ -27,30 +27,38 @@ constexpr int kTrimThreshold = 128 * kMiB;
 // The heap grown at once, where huge pages are advised.
 constexpr std::size_t kFirstGrowth = 30 * kMiB;
 constexpr std::uintptr_t kHugePage = 2 * kMiB;
+// A block from the mapping threshold on would be a mapping of its own, not part of the heap.
+constexpr std::size_t kMaxThreadGrowth = kFirstGrowth;
+
+// Grows the calling thread's heap by a block of `bytes` and advises huge pages for the block's
+// whole huge pages. Freed, the block stays in that heap, below the trim threshold, with the advice
+// on its pages.
+void growAdvised(std::size_t bytes) {
+  auto block = std::make_unique_for_overwrite<char[]>(bytes);
+  char* const start = block.get();
+  const auto startAt = reinterpret_cast<std::uintptr_t>(start);
+  char* const first = start + (kHugePage - startAt % kHugePage) % kHugePage;
+  char* const last = start + bytes - (startAt + bytes) % kHugePage;
+#ifdef MADV_HUGEPAGE
+  if (last > first)
+    (void)madvise(first, static_cast<std::size_t>(last - first), MADV_HUGEPAGE); // advice only
+#endif
+}
 
 } // namespace
 
 void PrepareMainHeap() {
   if (mallopt(M_MMAP_THRESHOLD, kMmapThreshold) != 1) return;
   (void)mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-  auto block = std::make_unique_for_overwrite<char[]>(kFirstGrowth);
-  char* const start = block.get();
-  char* const top = static_cast<char*>(sbrk(0));
-  const auto startAt = reinterpret_cast<std::uintptr_t>(start);
-  const auto topAt = reinterpret_cast<std::uintptr_t>(top);
-  // Only where the block lies in the heap proper, below its top; anything else is left alone.
-  if (topAt >= startAt && topAt - startAt <= 2 * kFirstGrowth) {
-    char* const first = start + (kHugePage - startAt % kHugePage) % kHugePage;
-    char* const last = top - topAt % kHugePage;
-#ifdef MADV_HUGEPAGE
-    if (last > first)
-      (void)madvise(first, static_cast<std::size_t>(last - first), MADV_HUGEPAGE); // advice only
-#endif
-  }
-  // Freed, the block stays in the heap, below the trim threshold, with the advice on its pages.
+  growAdvised(kFirstGrowth);
+}
+
+void PrepareThreadHeap(std::size_t bytes) {
+  growAdvised(std::min(bytes, kMaxThreadGrowth));
 }
 #else
 void PrepareMainHeap() {}
+void PrepareThreadHeap(std::size_t /*bytes*/) {}
 #endif
 
 } // namespace corvanto
