@@ -135,7 +135,7 @@ void applyInspections(std::vector<Resource>& resources, std::vector<JSInspection
 // The SHA-256 and custom element names of one file of 1 byte to 8 MiB.
 JSInspection readJSInspection(const std::string& path, const ConfigSource& source);
 
-// Card scripts over this many bytes are not inspected.
+// Card scripts over this many bytes are not inspected: card bundles are a few megabytes at most.
 inline constexpr std::uint64_t kMaxScriptBytes = 8 * 1024 * 1024;
 
 // The distinct names defined by the first 100 customElements.define calls of `bytes`, sorted.

@@ -21,7 +21,6 @@ namespace corvanto {
 
 namespace {
 
-// Scripts over this size are not inspected: card bundles are a few megabytes at most.
 // Only the first matches of a file are considered, so a hostile file costs bounded work.
 constexpr std::size_t kMaxDefineMatches = 100;
 // A guard stands right before its define call; only this much text before it is looked at.

@@ -28,7 +28,7 @@
 #include "scan/scan.h"
 #include "scan/scan_internal.h"
 #include "scan/scan_memory.h"
-#include "scan/script_inspection.h"
+#include "scan/scripts_both_threads.h"
 #include "scan/source_json.h"
 #include "scan/stoppable_source.h"
 #include "scan/storage_lists.h"
@@ -280,7 +280,7 @@ struct ScanAside {
   Snapshot Entities;
   std::promise<void> EntitiesDone;
   std::size_t EntityErrorsAt = 0;
-  ScriptInspection Scripts;
+  ScriptsOnBothThreads Scripts;
   WorkPool Thread{1}; // last, so that it ends before the members its jobs use go
 
   void startEntities() {

@@ -17,8 +17,8 @@ struct ConfigSource;
 using ScanProgress = std::function<void(std::string_view stage)>;
 
 // Whether the user has asked to stop; asked before every access, from the scanning thread and
-// from the thread that inspects card scripts beside it, so it must answer from any thread; may be
-// empty.
+// from the scan's second thread (the entity registry and the card scripts), so it must answer
+// from any thread; may be empty.
 using StopAsked = std::function<bool()>;
 
 // Reads the configuration at `root` (as `source` names it; FolderSource() for the folder on disk)

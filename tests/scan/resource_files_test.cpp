@@ -9,7 +9,7 @@
 #include "base/work_pool.h"
 #include "scan/config_source.h"
 #include "scan/extended_internal.h"
-#include "scan/script_inspection.h"
+#include "scan/scripts_both_threads.h"
 #include "support/config_dir.h"
 
 namespace corvanto {
@@ -148,7 +148,7 @@ TEST(InspectResources, InspectedByTwoThreadsTheyComeOutTheSame) {
   {
     WorkPool side(1);
     std::vector<Resource> shared = inPlace.Resources;
-    ScriptInspection inspection;
+    ScriptsOnBothThreads inspection;
     EXPECT_FALSE(inspection.finish(shared)); // nothing started
     inspection.start(d.root(), shared, FolderSource(), side);
     ASSERT_TRUE(inspection.finish(shared));
@@ -161,7 +161,7 @@ TEST(InspectResources, InspectedByTwoThreadsTheyComeOutTheSame) {
     std::promise<void> release;
     side.post([held = release.get_future().share()] { held.wait(); });
     std::vector<Resource> shared = inPlace.Resources;
-    ScriptInspection inspection;
+    ScriptsOnBothThreads inspection;
     inspection.start(d.root(), shared, FolderSource(), side);
     const bool finished = inspection.finish(shared);
     release.set_value();
@@ -172,7 +172,7 @@ TEST(InspectResources, InspectedByTwoThreadsTheyComeOutTheSame) {
   // With no script to inspect nothing starts, and the stage does the (empty) work in place.
   WorkPool side(1);
   std::vector<Resource> none = {resource("local", "nada.css")};
-  ScriptInspection idle;
+  ScriptsOnBothThreads idle;
   idle.start(d.root(), none, FolderSource(), side);
   EXPECT_FALSE(idle.finish(none));
 }

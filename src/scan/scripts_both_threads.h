@@ -5,7 +5,7 @@
 //
 // Example:
 //   WorkPool side(1);
-//   ScriptInspection scripts;
+//   ScriptsOnBothThreads scripts;
 //   scripts.start(root, s.Resources, sideSource, side); // when the resources are known
 //   ...                                                // other stages
 //   if (!scripts.finish(s.Resources)) inspectResources(root, s, source);
@@ -21,7 +21,7 @@
 
 namespace corvanto {
 
-class ScriptInspection {
+class ScriptsOnBothThreads {
 public:
   // Starts inspecting on `side` the existing scripts of `resources` below `root` through `source`,
   // which must answer from any thread and outlive `side`'s jobs. Nothing starts when there is no

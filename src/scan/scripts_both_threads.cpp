@@ -1,5 +1,5 @@
 // The card scripts' inspection shared between the scan's two threads.
-#include "scan/script_inspection.h"
+#include "scan/scripts_both_threads.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,7 +12,7 @@
 
 namespace corvanto {
 
-struct ScriptInspection::Work {
+struct ScriptsOnBothThreads::Work {
   Work(std::vector<std::string> paths, const ConfigSource& source)
       : Paths(std::move(paths)), Found(Paths.size()), Source(source),
         // Made on the scan's thread, where the heap is prepared for large buffers.
@@ -37,8 +37,8 @@ struct ScriptInspection::Work {
   std::size_t Done = 0; // under Mutex
 };
 
-void ScriptInspection::start(const std::string& root, const std::vector<Resource>& resources,
-                             const ConfigSource& source, WorkPool& side) {
+void ScriptsOnBothThreads::start(const std::string& root, const std::vector<Resource>& resources,
+                                 const ConfigSource& source, WorkPool& side) {
   if (work_) return;
   std::vector<std::string> paths = inspectedScripts(root, resources);
   if (paths.empty()) return;
@@ -46,7 +46,7 @@ void ScriptInspection::start(const std::string& root, const std::vector<Resource
   side.post([work = work_] { work->takeTurns(work->SideBuffer.get()); });
 }
 
-bool ScriptInspection::finish(std::vector<Resource>& resources) {
+bool ScriptsOnBothThreads::finish(std::vector<Resource>& resources) {
   if (!work_) return false;
   ReadBuffer buf(kMaxScriptBytes);
   work_->takeTurns(buf.data());
